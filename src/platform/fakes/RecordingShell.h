@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Shell.h"
+
+#include <QStringList>
+
+// Keeps the addresses it was asked to open instead of starting a browser.
+class RecordingShell : public Shell {
+public:
+    QStringList opened;
+    bool open(const QString &address, QWidget *) override
+    {
+        opened << address;
+        return true;
+    }
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+class QWidget;
+
+namespace TestSupport {
+
+// A fresh APPDATA for one test: the data folder becomes <tmp>/Vantorel.
+// Restores the previous APPDATA when it goes out of scope.
+class ScopedAppData {
+public:
+    ScopedAppData();
+    ~ScopedAppData();
+    QString path() const { return m_dir.path(); }
+    QString dataFolder() const { return m_dir.path() + QStringLiteral("/Vantorel"); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_hadPrevious;
+};
+
+// Where tests keep what a person should look at (screenshots): build/artifacts.
+QString artifactsFolder();
+
+// Saves a picture of the widget as it is on screen into the artifacts folder.
+QString saveScreenshot(QWidget *widget, const QString &name);
+
+// Runs a command and returns its standard output; empty on failure.
+QString runCommand(const QString &program, const QStringList &args, int timeoutMs = 10000);
+
+} // namespace TestSupport
