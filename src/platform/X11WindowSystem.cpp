@@ -60,7 +60,9 @@ std::vector<xcb_atom_t> atomList(xcb_connection_t *c, xcb_window_t w, xcb_atom_t
 // written again each time the window is mapped.
 class WindowWishes : public QObject {
 public:
-    explicit WindowWishes(QWidget *w) : QObject(w), widget(w) {}
+    explicit WindowWishes(QWidget *w) : QObject(w), widget(w) { setObjectName(QLatin1String(Name)); }
+
+    static constexpr const char *Name = "vantorel-window-wishes";
 
     QPointer<QWidget> widget;
     bool onTop = false;
@@ -73,7 +75,11 @@ public:
     static WindowWishes *of(QWidget *w)
     {
         w->winId();
-        auto *wishes = w->findChild<WindowWishes *>(QString(), Qt::FindDirectChildrenOnly);
+        WindowWishes *wishes = nullptr;
+        for (QObject *child : w->children()) {
+            if (child->objectName() == QLatin1String(Name))
+                wishes = dynamic_cast<WindowWishes *>(child);
+        }
         if (!wishes)
             wishes = new WindowWishes(w);
         wishes->watch();

@@ -31,6 +31,8 @@ public:
     bool isLoaded() const { return m_instance != nullptr; }
     T *ifLoaded() const { return m_instance.get(); }
     void unload() { m_instance.reset(); }
+    // Lets go of the instance without destroying it (the caller takes it).
+    T *release() { return m_instance.release(); }
 
 private:
     Factory m_factory;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 #include <cmath>
 
 // Window geometry is kept in twips, 15 to a pixel at the design resolution.
@@ -21,6 +23,12 @@ inline int twipsToPixels(double twips)
 inline double pixelsToTwips(int px)
 {
     return px * TwipsPerPixel;
+}
+
+// A rectangle given in twips (left, top, width, height), in pixels.
+inline QRect twipsRect(double left, double top, double width, double height)
+{
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
 }
 
 // The leading number of a text, as the slide counters are read: "12abc" is 12,

@@ -1,0 +1,149 @@
+#include "Quillmar_frm.h"
+
+#include "RecorderActions.h"
+#include "WindowHelpers.h"
+#include "core/DataFolder.h"
+#include "core/ProgramFolder.h"
+#include "core/Units.h"
+#include "frmAbout.h"
+#include "platform/ExplorerBar.h"
+#include "platform/ImageBox.h"
+#include "platform/StatusBar.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+// The client area of the window design: 15225 x 7995 twips.
+constexpr double ClientWidthTwips = 15225;
+constexpr double ClientHeightTwips = 7995;
+} // namespace
+
+Quillmar_frm::Quillmar_frm(ProgramState &state, const PlatformServices &platform, RecorderActions &actions,
+                           QWidget *parent)
+    : QWidget(parent), CommonDialog1(*platform.dialogs, this), m_state(state), m_platform(platform),
+      m_actions(actions)
+{
+    setObjectName(QStringLiteral("Quillmar_frm"));
+    setFixedSize(twipsToPixels(ClientWidthTwips), twipsToPixels(ClientHeightTwips));
+    setWindowTitle(QStringLiteral("Vantorel Recorder"));
+
+    frmAboutInstance.setFactory([this] {
+        auto box = std::make_unique<frmAbout>(*m_platform.shell, this);
+        connect(box.get(), &frmAbout::unloaded, this, [this] {
+            // Destroyed once the close has finished; the next reference makes a new box.
+            if (frmAbout *old = frmAboutInstance.release())
+                old->deleteLater();
+        });
+        return box;
+    });
+
+    endProgram = [] { QCoreApplication::exit(0); };
+
+    buildToolbar();
+    buildMenuPanels();
+    ebDemo = new ExplorerBar(this);
+    ebDemo->setObjectName(QStringLiteral("ebDemo"));
+    ebDemo->setGeometry(twipsRect(0, 650, 3885, 6240));
+    connect(ebDemo, &ExplorerBar::ItemClick, this, &Quillmar_frm::ebDemo_ItemClick);
+    buildStage();
+    buildBottomRow();
+
+    Form_Initialize();
+}
+
+Quillmar_frm::~Quillmar_frm() = default;
+
+void Quillmar_frm::Form_Initialize()
+{
+    // Nothing of the toolkit needs loading by hand here: the application
+    // object has set up the display connection and the styles.
+}
+
+void Quillmar_frm::Show()
+{
+    if (!m_loaded)
+        Form_Load();
+    show();
+}
+
+void Quillmar_frm::Form_Load()
+{
+    m_loaded = true;
+    // Each step stands alone: one that fails leaves the rest to run.
+    AddExpBarLess();
+
+    // The global hot key "Activate" (Ctrl+R) is registered here once its
+    // handler joins the program.
+
+    slide_img->NewImage(747, 420);
+    slide_img->LoadImageFile(programFile(QStringLiteral("PPT.png")));
+    slide_img->ResizeImage(747, 420);
+
+    m_state.DataFolder = DataFolderRules::dataFolderPath();
+    const QString previewFolder = DataFolderRules::previewFolderPath();
+    if (!DirExists(m_state.DataFolder))
+        QDir().mkpath(m_state.DataFolder);
+    if (!DirExists(previewFolder))
+        QDir().mkpath(previewFolder);
+
+    deleteAll();
+    ResizeSlide();
+    m_actions.navigateStartPages();
+    m_state.RecordState = RecordStates::Stop;
+
+    setWindowTitle(QStringLiteral("Vantorel Recorder (") + aboutBox().version_lb->text() + u')');
+
+    myWindowMode = QStringLiteral("full");
+    myMediaType = QStringLiteral("slides");
+    StatusBar1->setPanel(5, myWindowMode);
+    StatusBar1->setPanel(6, myMediaType);
+}
+
+void Quillmar_frm::deleteAll()
+{
+    m_state.DataFolder = DataFolderRules::dataFolderPath();
+    DataFolderRules::deleteMatching(m_state.DataFolder, DataFolderRules::workFilePatterns());
+}
+
+bool Quillmar_frm::DirExists(const QString &DName) const
+{
+    return DataFolderRules::DirExists(DName);
+}
+
+void Quillmar_frm::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    Form_Unload();
+}
+
+void Quillmar_frm::Form_Unload()
+{
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    // A running recording is stopped and saved first; a paused one is given up.
+    if (m_state.RecordState == RecordStates::Record)
+        toolbar_stop();
+    m_actions.CloseCam();
+    m_unloading = false;
+    if (endProgram)
+        endProgram();
+}
+
+frmAbout &Quillmar_frm::aboutBox()
+{
+    return frmAboutInstance();
+}
+
+void Quillmar_frm::center_form()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    move(centeredPosition(screen->geometry().size(), frameGeometry().size()));
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "core/DefaultInstance.h"
+#include "core/ProgramState.h"
+#include "PlatformServices.h"
+#include "platform/CommonDialog.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class asxToolbar;
+class ExplorerBar;
+class ExplorerBarItem;
+class ImageBox;
+class QLabel;
+class QPushButton;
+class RecorderActions;
+class StatusBar;
+class frmAbout;
+
+// The main window: toolbar, side menu, stage and status bar. It keeps the
+// window-level state the subsystems share and forwards each command to the
+// subsystem that does the work. Its definition is split by concern:
+// Quillmar_frm.cpp (start-up and closing), Quillmar_frm_toolbar.cpp (the main
+// toolbar and its commands), Quillmar_frm_menu.cpp (the side menu),
+// Quillmar_frm_stage.cpp (the stage and its media).
+class Quillmar_frm : public QWidget {
+    Q_OBJECT
+public:
+    Quillmar_frm(ProgramState &state, const PlatformServices &platform, RecorderActions &actions,
+                 QWidget *parent = nullptr);
+    ~Quillmar_frm() override;
+
+    // Start-up and closing.
+    void Form_Initialize();
+    void Form_Load();
+    void Show();                       // Form_Load on the first show, then shown
+    void Form_Unload();
+    void deleteAll();
+    bool DirExists(const QString &DName) const;
+    // Runs when closing has done its work; ends the program unless replaced.
+    std::function<void()> endProgram;
+
+    // Main toolbar.
+    void main_TB_ButtonClick(const QString &key);
+    void toolbar_more();
+    void toolbar_less();
+    void toolbar_open();
+    void toolbar_options();
+    void toolbar_record();
+    void toolbar_pause();
+    void toolbar_resume();
+    void toolbar_stop();
+    void toolbar_screen();
+    void toolbar_preview();
+    void toolbar_slides();
+    void toolbar_text();
+    void toolbar_draw();
+    void toolbar_web();
+    void toolbar_youtube();
+
+    // Side menu.
+    void AddExpBarLess();
+    void AddExpBar();
+    void ebDemo_ItemClick(ExplorerBarItem *item);
+
+    // Stage.
+    void setMediaType();
+    void setWindowMode();
+    void LoadSlide();
+    void ResizeSlide();
+
+    // Helpers.
+    void center_form();
+    frmAbout &aboutBox();
+    bool aboutBoxLoaded() const { return frmAboutInstance.isLoaded(); }
+
+    ProgramState &state() { return m_state; }
+    const PlatformServices &platform() const { return m_platform; }
+
+    // Layout of camera and media, and the medium on the stage.
+    QString myWindowMode;
+    QString myMediaType;
+    QString SlideCaption;
+
+    // State fields the user never sees; the text is the value.
+    QString ppt_txt = QStringLiteral("no");
+    QString asf_name_lb = QStringLiteral("no_video");
+    QString TempVidFile_txt = QStringLiteral("TempVidFile_txt");
+    QString Text2 = QStringLiteral("R");
+    QString background_txt = QStringLiteral("Text8");
+    QString mouse_lb = QStringLiteral("up");
+
+    CommonDialog CommonDialog1;
+
+    // Window elements, named as the rest of the program knows them.
+    asxToolbar *main_TB = nullptr;
+    ExplorerBar *ebDemo = nullptr;
+    QWidget *Picture1 = nullptr;          // the stage, the recorded area
+    QWidget *slide_img_back = nullptr;
+    ImageBox *slide_img = nullptr;
+    QWidget *picPaint = nullptr;
+    QWidget *textBoard_txt = nullptr;
+    QWidget *WebBrowser1 = nullptr;
+    QWidget *WebBrowser2 = nullptr;
+    QWidget *VideoCap1_back = nullptr;
+    QLabel *cam_icon_trans = nullptr;
+    QLabel *cam_icon_trans_s = nullptr;
+    QPushButton *changeback_btn = nullptr;
+    QWidget *Picture_cont1 = nullptr;
+    asxToolbar *navigation_TB = nullptr;
+    QLabel *countDown_trans = nullptr;
+    QLabel *Image3 = nullptr;
+    StatusBar *StatusBar1 = nullptr;
+
+    // Panels the side menu hosts.
+    QWidget *PicDraw1 = nullptr;
+    QWidget *Pic_notes = nullptr;
+    QWidget *textBoard_pic = nullptr;
+    QWidget *Picture2 = nullptr;
+    QWidget *PicWeb = nullptr;
+    QWidget *yt_pic = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildToolbar();
+    void buildMenuPanels();
+    void buildStage();
+    void buildBottomRow();
+    void chooseMedia(const QString &mediaType);
+
+    ProgramState &m_state;
+    PlatformServices m_platform;
+    RecorderActions &m_actions;
+    DefaultInstance<frmAbout> frmAboutInstance;
+    bool m_loaded = false;
+    bool m_unloading = false;
+};

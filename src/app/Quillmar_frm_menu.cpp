@@ -1,0 +1,111 @@
+// The side menu: its short and long forms, the panels it hosts, its links.
+#include "Quillmar_frm.h"
+
+#include "core/Settings.h"
+#include "core/Units.h"
+#include "frmAbout.h"
+#include "platform/ExplorerBar.h"
+#include "platform/Shell.h"
+
+namespace {
+
+QWidget *panel(QWidget *parent, const char *name, double widthTwips, double heightTwips, bool visible)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->resize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+    w->setAccessibleName(QString::fromLatin1(name));
+    w->setVisible(visible);
+    return w;
+}
+
+void hostPanel(ExplorerBarGroup *group, const QString &key, QWidget *control)
+{
+    group->addItem(key, QStringLiteral(" "), ExplorerBarItem::Panel)->setControl(control);
+}
+
+void addHelpGroup(ExplorerBar *bar, int state)
+{
+    ExplorerBarGroup *help = bar->addGroup(QStringLiteral("help"), QStringLiteral("About"));
+    help->setState(state);
+    help->addItem(QStringLiteral("about"), QStringLiteral("About"), ExplorerBarItem::Link);
+    help->addItem(QStringLiteral("onlinesupport"), QStringLiteral("Online Help"), ExplorerBarItem::Link);
+}
+
+} // namespace
+
+void Quillmar_frm::buildMenuPanels()
+{
+    PicDraw1 = panel(this, "PicDraw1", 3375, 3100, true);
+    Pic_notes = panel(this, "Pic_notes", 3600, 2895, true);
+    textBoard_pic = panel(this, "textBoard_pic", 2640, 1395, false);
+    Picture2 = panel(this, "Picture2", 2535, 1575, true);
+    PicWeb = panel(this, "PicWeb", 3735, 975, false);
+    yt_pic = panel(this, "yt_pic", 3735, 1095, false);
+    // The drawing tools' panel waits outside the window until the long menu hosts it.
+    Picture2->move(width() + 100, 0);
+}
+
+void Quillmar_frm::AddExpBarLess()
+{
+    ebDemo->clear();
+
+    ExplorerBarGroup *camera = ebDemo->addGroup(QStringLiteral("camera"), QStringLiteral("Camera"));
+    camera->setState(1);
+    hostPanel(camera, QStringLiteral("CAM1"), PicDraw1);
+
+    ExplorerBarGroup *slides = ebDemo->addGroup(QStringLiteral("powerpoint"), QStringLiteral("Slides"));
+    slides->setState(1);
+    hostPanel(slides, QStringLiteral("Notes"), Pic_notes);
+
+    addHelpGroup(ebDemo, 1);
+}
+
+void Quillmar_frm::AddExpBar()
+{
+    yt_pic->setVisible(true);
+    PicWeb->setVisible(true);
+    textBoard_pic->setVisible(true);
+
+    ebDemo->clear();
+
+    ExplorerBarGroup *camera = ebDemo->addGroup(QStringLiteral("camera"), QStringLiteral("Camera"));
+    camera->setState(1);
+    hostPanel(camera, QStringLiteral("CAM1"), PicDraw1);
+
+    ExplorerBarGroup *slides = ebDemo->addGroup(QStringLiteral("powerpoint"), QStringLiteral("Slides"));
+    slides->setState(0);
+    hostPanel(slides, QStringLiteral("Notes"), Pic_notes);
+
+    ExplorerBarGroup *text = ebDemo->addGroup(QStringLiteral("text"), QStringLiteral("Write"));
+    text->setState(0);
+    hostPanel(text, QStringLiteral("Text"), textBoard_pic);
+
+    ExplorerBarGroup *draw = ebDemo->addGroup(QStringLiteral("draw"), QStringLiteral("Draw"));
+    draw->setState(0);
+    hostPanel(draw, QStringLiteral("DRAWING"), Picture2);
+    PicDraw1->setVisible(true);
+
+    ExplorerBarGroup *web = ebDemo->addGroup(QStringLiteral("web"), QStringLiteral("Web"));
+    web->setState(0);
+    hostPanel(web, QStringLiteral("WEB"), PicWeb);
+
+    ExplorerBarGroup *youtube = ebDemo->addGroup(QStringLiteral("youtube"), QStringLiteral("YouTube"));
+    youtube->setState(0);
+    hostPanel(youtube, QStringLiteral("YouTube"), yt_pic);
+
+    addHelpGroup(ebDemo, 0);
+}
+
+void Quillmar_frm::ebDemo_ItemClick(ExplorerBarItem *item)
+{
+    if (!item)
+        return;
+    const QString key = item->Key();
+    if (key == u"about") {
+        frmAbout &box = aboutBox();
+        box.exec();
+    } else if (key == u"onlinesupport") {
+        m_platform.shell->open(QStringLiteral("http://") + Settings::ServiceHost() + QStringLiteral("/v3/support/"), this);
+    }
+}

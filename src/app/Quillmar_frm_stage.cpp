@@ -1,0 +1,161 @@
+// The stage: the recorded area with its media surfaces, and the row below it.
+#include "Quillmar_frm.h"
+
+#include "RecorderActions.h"
+#include "core/Units.h"
+#include "platform/AsxToolbar.h"
+#include "platform/ExplorerBar.h"
+#include "platform/ImageBox.h"
+#include "platform/StatusBar.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+QWidget *surface(QWidget *stage, const char *name, double widthTwips = 11205)
+{
+    auto *w = new QWidget(stage);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(twipsRect(0, 0, widthTwips, 6300));
+    w->setAccessibleName(QString::fromLatin1(name));
+    w->hide();
+    return w;
+}
+
+} // namespace
+
+void Quillmar_frm::buildStage()
+{
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAccessibleName(QStringLiteral("Stage"));
+    Picture1->setGeometry(twipsRect(3960, 650, 11205, 6300));
+    Picture1->setAutoFillBackground(true);
+    QPalette pal = Picture1->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    Picture1->setPalette(pal);
+
+    // Created back to front, so that each lies in front of the ones before it.
+    WebBrowser2 = surface(Picture1, "WebBrowser2");
+    WebBrowser1 = surface(Picture1, "WebBrowser1");
+    textBoard_txt = surface(Picture1, "textBoard_txt");
+    picPaint = surface(Picture1, "picPaint", 11200);
+
+    slide_img_back = surface(Picture1, "slide_img_back");
+    slide_img_back->show();
+    slide_img = new ImageBox(slide_img_back);
+    slide_img->setObjectName(QStringLiteral("slide_img"));
+    slide_img->setAccessibleName(QStringLiteral("Slide"));
+    slide_img->setGeometry(0, 0, slide_img_back->width(), slide_img_back->height());
+
+    VideoCap1_back = surface(Picture1, "VideoCap1_back");
+
+    cam_icon_trans = new QLabel(Picture1);
+    cam_icon_trans->setObjectName(QStringLiteral("cam_icon_trans"));
+    cam_icon_trans->setGeometry(twipsRect(4680, 2400, 1755, 1350));
+    cam_icon_trans->setAccessibleName(QStringLiteral("No camera"));
+    cam_icon_trans->hide();
+
+    cam_icon_trans_s = new QLabel(Picture1);
+    cam_icon_trans_s->setObjectName(QStringLiteral("cam_icon_trans_s"));
+    cam_icon_trans_s->setGeometry(twipsRect(120, 120, 750, 570));
+    cam_icon_trans_s->setAccessibleName(QStringLiteral("No camera"));
+    cam_icon_trans_s->hide();
+
+    changeback_btn = new QPushButton(QStringLiteral("Change Background"), Picture1);
+    changeback_btn->setObjectName(QStringLiteral("changeback_btn"));
+    changeback_btn->setGeometry(twipsRect(8640, 5640, 2175, 495));
+    changeback_btn->hide();
+}
+
+void Quillmar_frm::buildBottomRow()
+{
+    Picture_cont1 = new QWidget(this);
+    Picture_cont1->setObjectName(QStringLiteral("Picture_cont1"));
+    Picture_cont1->setAccessibleName(QStringLiteral("Layout"));
+    Picture_cont1->setGeometry(twipsRect(50, 6975, 3900, 825));
+
+    navigation_TB = new asxToolbar(this);
+    navigation_TB->setObjectName(QStringLiteral("navigation_TB"));
+    navigation_TB->setGeometry(twipsRect(8400, 6960, 2490, 645));
+
+    countDown_trans = new QLabel(this);
+    countDown_trans->setObjectName(QStringLiteral("countDown_trans"));
+    countDown_trans->setGeometry(twipsRect(13920, 6930, 750, 750));
+    countDown_trans->setAccessibleName(QStringLiteral("Countdown"));
+    countDown_trans->hide();
+
+    Image3 = new QLabel(this);
+    Image3->setObjectName(QStringLiteral("Image3"));
+    Image3->setGeometry(twipsRect(14640, 7080, 480, 480));
+    Image3->setAccessibleName(QStringLiteral("Microphone"));
+
+    // Each panel is at least 2540 twips wide.
+    StatusBar1 = new StatusBar(6, int(std::ceil(2540 / TwipsPerPixel)), this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setGeometry(twipsRect(0, 7620, 15225, 375));
+    StatusBar1->setPanel(1, QStringLiteral("Ready ..."));
+    StatusBar1->setPanel(5, QStringLiteral("myWindowMode"));
+    StatusBar1->setPanel(6, QStringLiteral("myMediaType"));
+    StatusBar1->raise();
+}
+
+void Quillmar_frm::setMediaType()
+{
+    struct Surfaces {
+        QWidget *shown;
+        QList<QWidget *> hidden;
+    };
+    QList<QPair<QString, int>> groups;
+    const QString &m = myMediaType;
+    Surfaces s{nullptr, {}};
+    if (m == u"slides") {
+        s = {slide_img_back, {textBoard_txt, picPaint, WebBrowser1}};
+        groups = {{QStringLiteral("camera"), 0}, {QStringLiteral("powerpoint"), 1}, {QStringLiteral("text"), 0},
+                  {QStringLiteral("draw"), 0}, {QStringLiteral("web"), 0}, {QStringLiteral("help"), 0}};
+    } else if (m == u"text" || m == u"draw" || m == u"web" || m == u"youtube") {
+        if (m == u"text")
+            s = {textBoard_txt, {slide_img_back, picPaint, WebBrowser1}};
+        else if (m == u"draw")
+            s = {picPaint, {slide_img_back, textBoard_txt, WebBrowser1}};
+        else if (m == u"web")
+            s = {WebBrowser1, {picPaint, slide_img_back, textBoard_txt}};
+        else
+            s = {WebBrowser2, {picPaint, slide_img_back, textBoard_txt, WebBrowser1}};
+        for (const char *key : {"camera", "powerpoint", "text", "draw", "youtube", "web", "help"})
+            groups.append({QString::fromLatin1(key), QString::fromLatin1(key) == m ? 1 : 0});
+    } else {
+        return;
+    }
+    s.shown->show();
+    for (QWidget *w : s.hidden)
+        w->hide();
+    if (m == u"slides")
+        LoadSlide();
+    // Groups the short menu lacks are passed over.
+    for (const auto &[key, state] : groups)
+        ebDemo->setGroupState(key, state);
+    if (m == u"slides")
+        StatusBar1->setPanel(6, myMediaType);
+}
+
+void Quillmar_frm::setWindowMode()
+{
+    m_actions.setWindowMode();
+}
+
+void Quillmar_frm::LoadSlide()
+{
+    ResizeSlide();
+}
+
+void Quillmar_frm::ResizeSlide()
+{
+    // The container's size in twips over the twips per pixel.
+    const double w = pixelsToTwips(slide_img_back->width()) / TwipsPerPixel;
+    const double h = pixelsToTwips(slide_img_back->height()) / TwipsPerPixel;
+    slide_img->ResizeImage(roundHalfEven(w), roundHalfEven(h));
+}

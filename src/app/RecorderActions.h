@@ -1,0 +1,23 @@
+#pragma once
+
+// The work the main window's commands hand to the subsystems behind them.
+// The main window keeps each command's recording-state guard; what runs once
+// a command passes its guard is an action here. Subsystems that have not
+// joined the program yet leave their actions empty.
+class RecorderActions {
+public:
+    virtual ~RecorderActions() = default;
+
+    virtual void openSlides() {}     // open dialog and slide import
+    virtual void showOptions() {}    // the recording-options window, modal
+    virtual void GoRecord() {}       // checks, then the countdown
+    virtual void PauseRec() {}       // capture paused
+    virtual void ResumeRec() {}      // capture running again
+    virtual void stopRecording() {}  // timing log, version file, capture stop, package
+    virtual void showReview() {}     // the review window, modal
+    virtual void Start_full() {}     // screen-recording mode
+    virtual void DrawPrepare() {}    // the drawing board made ready
+    virtual void setWindowMode() {}  // the stage laid out for the window mode
+    virtual void navigateStartPages() {} // the web panels' first pages
+    virtual void CloseCam() {}       // camera preview off at closing
+};

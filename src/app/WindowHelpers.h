@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+
+class QWidget;
+class WindowSystem;
+
+// Keeps `window` above all others while onTop is set; position, size and
+// activation are unchanged.
+void SetTopMost(WindowSystem &windows, QWidget *window, bool OnTop);
+
+// Offers or withdraws `frm`'s minimise box without moving, resizing or
+// activating it.
+void SetMinimizeButton(WindowSystem &windows, QWidget *frm, bool enable);
+
+// Where a window of `window` size stands when centred on a screen of `screen`
+// size; negative when the window is larger than the screen.
+QPoint centeredPosition(QSize screen, QSize window);
+
+// The two-way choice: a copy of `a` when `flag` is non-zero, else of `b`.
+template <class T>
+T PickValue(long flag, const T &a, const T &b)
+{
+    return flag != 0 ? a : b;
+}

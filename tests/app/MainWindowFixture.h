@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Quillmar_frm.h"
+#include "RecorderActions.h"
+#include "core/ProgramState.h"
+#include "platform/WindowSystem.h"
+#include "platform/fakes/RecordingShell.h"
+#include "platform/fakes/ScriptedDialogs.h"
+#include "platform/fakes/ScriptedMessageBoxes.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+
+#include <memory>
+
+// Notes which subsystem actions the main window handed on.
+class ActionLog : public RecorderActions {
+public:
+    QStringList calls;
+    void openSlides() override { calls << "openSlides"; }
+    void showOptions() override { calls << "showOptions"; }
+    void GoRecord() override { calls << "GoRecord"; }
+    void PauseRec() override { calls << "PauseRec"; }
+    void ResumeRec() override { calls << "ResumeRec"; }
+    void stopRecording() override { calls << "stopRecording"; }
+    void showReview() override { calls << "showReview"; }
+    void Start_full() override { calls << "Start_full"; }
+    void DrawPrepare() override { calls << "DrawPrepare"; }
+    void setWindowMode() override { calls << "setWindowMode"; }
+    void navigateStartPages() override { calls << "navigateStartPages"; }
+    void CloseCam() override { calls << "CloseCam"; }
+};
+
+// A main window on fake dialogs, message boxes and browser, with its own APPDATA.
+struct MainWindowFixture {
+    TestSupport::ScopedAppData appData;
+    ProgramState state;
+    ScriptedMessageBoxes messages;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    X11WindowSystem windows;
+    PlatformServices platform{&messages, &dialogs, &shell, &windows};
+    ActionLog actions;
+    std::unique_ptr<Quillmar_frm> window;
+    bool ended = false;
+
+    explicit MainWindowFixture(bool load = true) { create(load); }
+
+    void create(bool load = true)
+    {
+        window = std::make_unique<Quillmar_frm>(state, platform, actions);
+        window->endProgram = [this] { ended = true; };
+        if (load)
+            window->Form_Load();
+        actions.calls.clear();
+    }
+};

@@ -1,0 +1,418 @@
+// The main window: start-up, its first look, the toolbar and its commands,
+// the side menu, the about box and closing.
+#include "MainWindowFixture.h"
+
+#include "core/DataFolder.h"
+#include "frmAbout.h"
+#include "platform/AsxToolbar.h"
+#include "platform/ExplorerBar.h"
+#include "platform/ImageBox.h"
+#include "platform/StatusBar.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QStringList shortSet = {"open", "options", "record", "pause", "stop", "preview", "slides", "more"};
+const QStringList longSet = {"open", "options", "record", "pause", "stop", "preview", "slides",
+                             "text", "draw", "web", "youtube", "desktop", "less"};
+
+// The menu as "key:state" entries, in order.
+QStringList menu(const ExplorerBar *bar)
+{
+    QStringList groups;
+    for (const ExplorerBarGroup *g : bar->Groups())
+        groups << QStringLiteral("%1:%2").arg(g->Key()).arg(g->State());
+    return groups;
+}
+
+const QStringList shortMenu = {"camera:1", "powerpoint:1", "help:1"};
+const QStringList longMenu = {"camera:1", "powerpoint:0", "text:0", "draw:0", "web:0", "youtube:0", "help:0"};
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startupPreparesDataFolder();
+    void startupSurvivesUnwritableAppData();
+    void firstLook();
+    void designGeometry_data();
+    void designGeometry();
+    void stageDesignState();
+    void moreAndLess();
+    void pauseResumeKeptAcrossMoreLess();
+    void dispatch_data();
+    void dispatch();
+    void openKeepsItsSteps();
+    void missingGroupInShortForm();
+    void aboutBoxIsOneBox();
+    void onlineHelpOpensSupportPage();
+    void closing_data();
+    void closing();
+    void accessibleNames();
+    void screenshot();
+};
+
+void TestMainWindow::startupPreparesDataFolder()
+{
+    MainWindowFixture f(false);
+    const QString data = f.appData.dataFolder();
+    QVERIFY(!QDir(data).exists());
+    f.window->Form_Load();
+    QVERIFY(QDir(data).exists());
+    QVERIFY(QDir(data + "/Preview").exists());
+    QCOMPARE(f.state.DataFolder, data);
+
+    // Leftovers of that run; the next start deletes the work files only.
+    for (const char *name : {"abcdEFGH.wmv", "slide1.jpg", "Slide1.PNG", "MyZip.zip", "talk.asf", "slidetime.xml",
+                             "OLD.WMV", "Slide2.Png"})
+        touch(data + '/' + QString::fromLatin1(name));
+    touch(data + "/version.txt");
+    touch(data + "/notes.txt");
+    touch(data + "/Preview/clip.wmv");
+
+    f.create(true);
+    QStringList left = QDir(data).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left, (QStringList{"notes.txt", "version.txt"}));
+    QVERIFY(QFile::exists(data + "/Preview/clip.wmv"));
+    QCOMPARE(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Preview"});
+}
+
+void TestMainWindow::startupSurvivesUnwritableAppData()
+{
+    MainWindowFixture f(false);
+    // APPDATA names a file: neither folder can be created.
+    const QString file = f.appData.path() + "/not-a-folder";
+    touch(file);
+    qputenv("APPDATA", file.toLocal8Bit());
+    f.window->Form_Load();
+    QVERIFY(!QDir(file + "/Vantorel").exists());
+    QCOMPARE(f.state.RecordState, QString("stop"));
+    QCOMPARE(f.window->windowTitle(), QString("Vantorel Recorder (Version 3.13.0)"));
+    f.actions.calls.clear();
+    f.window->main_TB_ButtonClick("more");
+    f.window->main_TB_ButtonClick("record");
+    QCOMPARE(f.actions.calls, QStringList{"GoRecord"});
+}
+
+void TestMainWindow::firstLook()
+{
+    MainWindowFixture f(false);
+    StatusBar *bar = f.window->StatusBar1;
+    QCOMPARE(bar->Panel(5), QString("myWindowMode"));
+    f.window->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QCOMPARE(f.window->windowTitle(), QString("Vantorel Recorder (Version 3.13.0)"));
+    const QStringList panels = {"Ready ...", "", "", "", "full", "slides"};
+    for (int i = 1; i <= 6; ++i) {
+        QCOMPARE(bar->Panel(i), panels.at(i - 1));
+        QVERIFY2(bar->panelLabel(i)->width() * 15 >= 2540, qPrintable(QString::number(i)));
+    }
+    QCOMPARE(f.window->myWindowMode, QString("full"));
+    QCOMPARE(f.window->myMediaType, QString("slides"));
+    QCOMPARE(f.state.RecordState, QString("stop"));
+    QCOMPARE(f.actions.calls, QStringList{"navigateStartPages"});
+    QCOMPARE(menu(f.window->ebDemo), shortMenu);
+    QCOMPARE(f.window->main_TB->visibleKeys(), shortSet);
+
+    // The placeholder picture fills the slide at 747 x 420.
+    const QImage slide = f.window->slide_img->image();
+    QCOMPARE(slide.size(), QSize(747, 420));
+    QVERIFY(slide.pixel(373, 150) != slide.pixel(20, 20));
+}
+
+void TestMainWindow::designGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("ebDemo") << "ebDemo" << QRect(0, 43, 259, 416);
+    QTest::newRow("Picture1") << "Picture1" << QRect(264, 43, 747, 420);
+    QTest::newRow("Picture_cont1") << "Picture_cont1" << QRect(3, 465, 260, 55);
+    QTest::newRow("navigation_TB") << "navigation_TB" << QRect(560, 464, 166, 43);
+    QTest::newRow("countDown_trans") << "countDown_trans" << QRect(928, 462, 50, 50);
+    QTest::newRow("Image3") << "Image3" << QRect(976, 472, 32, 32);
+    QTest::newRow("StatusBar1") << "StatusBar1" << QRect(0, 508, 1015, 25);
+    QTest::newRow("slide_img_back") << "slide_img_back" << QRect(0, 0, 747, 420);
+    QTest::newRow("VideoCap1_back") << "VideoCap1_back" << QRect(0, 0, 747, 420);
+    QTest::newRow("cam_icon_trans") << "cam_icon_trans" << QRect(312, 160, 117, 90);
+    QTest::newRow("cam_icon_trans_s") << "cam_icon_trans_s" << QRect(8, 8, 50, 38);
+    QTest::newRow("changeback_btn") << "changeback_btn" << QRect(576, 376, 145, 33);
+    QTest::newRow("Pic_notes") << "Pic_notes" << QRect(QPoint(), QSize(240, 193));
+    QTest::newRow("PicDraw1") << "PicDraw1" << QRect(QPoint(), QSize(225, 207));
+}
+
+void TestMainWindow::designGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    MainWindowFixture f;
+    QCOMPARE(f.window->size(), QSize(1015, 533));
+    auto *w = f.window->findChild<QWidget *>(name);
+    QVERIFY(w);
+    if (rect.topLeft() == QPoint())
+        QCOMPARE(w->size(), rect.size());
+    else
+        QCOMPARE(w->geometry(), rect);
+    const QRect toolbar = f.window->main_TB->geometry();
+    QCOMPARE(toolbar.topLeft(), QPoint(0, 0));
+    QCOMPARE(toolbar.height(), 42);
+    QVERIFY(toolbar.width() >= 620);
+}
+
+void TestMainWindow::stageDesignState()
+{
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    QVERIFY(!w.slide_img_back->isHidden());
+    for (QWidget *hidden : {w.picPaint, w.textBoard_txt, w.WebBrowser1, w.WebBrowser2, w.VideoCap1_back,
+                            static_cast<QWidget *>(w.cam_icon_trans), static_cast<QWidget *>(w.cam_icon_trans_s),
+                            static_cast<QWidget *>(w.changeback_btn), static_cast<QWidget *>(w.countDown_trans)})
+        QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+    // The drawing board is 11200 twips wide in the design.
+    QCOMPARE(w.picPaint->width(), 747);
+}
+
+void TestMainWindow::moreAndLess()
+{
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    w.main_TB_ButtonClick("draw");
+    QCOMPARE(w.myMediaType, QString("draw"));
+
+    w.main_TB->click("more");
+    QCOMPARE(w.main_TB->visibleKeys(), longSet);
+    QCOMPARE(menu(w.ebDemo), longMenu);
+    QVERIFY(!w.textBoard_pic->isHidden());
+    QCOMPARE(w.Picture2->parentWidget()->objectName(), QString("DRAWING"));
+
+    // "more" is hidden now: a click on it does nothing.
+    w.main_TB->click("more");
+    QCOMPARE(w.main_TB->visibleKeys(), longSet);
+
+    w.main_TB->click("less");
+    QCOMPARE(w.main_TB->visibleKeys(), shortSet);
+    QCOMPARE(menu(w.ebDemo), shortMenu);
+    // Panels the short form no longer hosts are out of sight; the media stay.
+    for (QWidget *p : {w.textBoard_pic, w.Picture2, w.PicWeb, w.yt_pic})
+        QVERIFY2(!p->isVisibleTo(&w), qPrintable(p->objectName()));
+    QCOMPARE(w.myMediaType, QString("draw"));
+    QVERIFY(!w.picPaint->isHidden());
+}
+
+void TestMainWindow::pauseResumeKeptAcrossMoreLess()
+{
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    f.state.RecordState = "record";
+    w.main_TB_ButtonClick("pause");
+    QCOMPARE(f.state.RecordState, QString("pause"));
+    for (const char *key : {"more", "less", "more"}) {
+        w.main_TB_ButtonClick(key);
+        QVERIFY(w.main_TB->ButtonVisible("resume"));
+        QVERIFY(!w.main_TB->ButtonVisible("pause"));
+    }
+    w.main_TB_ButtonClick("resume");
+    QCOMPARE(f.state.RecordState, QString("record"));
+    w.main_TB_ButtonClick("less");
+    QVERIFY(w.main_TB->ButtonVisible("pause"));
+    QVERIFY(!w.main_TB->ButtonVisible("resume"));
+    QCOMPARE(f.actions.calls, (QStringList{"PauseRec", "ResumeRec"}));
+}
+
+void TestMainWindow::dispatch_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<int>("messages");
+
+    struct Row { const char *key; QStringList inStop, inRecord, inPause; int msgStop, msgRecord, msgPause; };
+    const QList<Row> rows = {
+        {"open", {"openSlides"}, {}, {"openSlides"}, 0, 0, 0},
+        {"options", {"showOptions"}, {}, {"showOptions"}, 0, 0, 0},
+        {"record", {"GoRecord"}, {}, {}, 0, 0, 0},
+        {"pause", {}, {"PauseRec"}, {}, 0, 0, 0},
+        {"resume", {}, {}, {"ResumeRec"}, 0, 0, 0},
+        {"stop", {}, {"stopRecording"}, {}, 0, 0, 0},
+        {"preview", {"showReview"}, {}, {"showReview"}, 0, 0, 0},
+        {"desktop", {}, {"Start_full"}, {}, 1, 0, 1},
+        {"draw", {"DrawPrepare"}, {"DrawPrepare"}, {"DrawPrepare"}, 0, 0, 0},
+        {"slides", {}, {}, {}, 0, 0, 0},
+        {"Record", {}, {}, {}, 0, 0, 0},
+        {"bogus", {}, {}, {}, 0, 0, 0},
+        {"", {}, {}, {}, 0, 0, 0},
+    };
+    for (const Row &r : rows) {
+        QTest::addRow("%s in stop", r.key) << r.key << "stop" << r.inStop << r.msgStop;
+        QTest::addRow("%s in record", r.key) << r.key << "record" << r.inRecord << r.msgRecord;
+        QTest::addRow("%s in pause", r.key) << r.key << "pause" << r.inPause << r.msgPause;
+    }
+}
+
+void TestMainWindow::dispatch()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, state);
+    QFETCH(QStringList, calls);
+    QFETCH(int, messages);
+    MainWindowFixture f;
+    f.state.RecordState = state;
+    f.window->main_TB_ButtonClick(key);
+    QCOMPARE(f.actions.calls, calls);
+    QCOMPARE(f.messages.shown.size(), messages);
+    if (messages) {
+        const MessageRequest &m = f.messages.shown.first();
+        QCOMPARE(m.text, QString("Please start recording first, before using Screen Recording Mode"));
+        QCOMPARE(m.icon, MsgIcon::Information);
+        QCOMPARE(m.title, QString("Vantorel Recorder"));
+    }
+}
+
+void TestMainWindow::openKeepsItsSteps()
+{
+    // Whatever the import did (here: nothing, as after a cancel), Open goes
+    // on with its own steps.
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    w.main_TB_ButtonClick("more");
+    w.main_TB_ButtonClick("web");
+    w.asf_name_lb = "/somewhere/talk.asf";
+    w.StatusBar1->setPanel(1, "Paused ...");
+    w.setCursor(Qt::CrossCursor);
+    f.state.RecordState = "pause";
+    w.main_TB_ButtonClick("open");
+    QCOMPARE(w.myMediaType, QString("slides"));
+    QVERIFY(!w.slide_img_back->isHidden());
+    QCOMPARE(w.StatusBar1->Panel(1), QString("Ready..."));
+    QCOMPARE(w.StatusBar1->Panel(6), QString("slides"));
+    QCOMPARE(w.asf_name_lb, QString("no_video"));
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(menu(w.ebDemo), (QStringList{"camera:0", "powerpoint:1", "text:0", "draw:0", "web:0", "youtube:0", "help:0"}));
+}
+
+void TestMainWindow::missingGroupInShortForm()
+{
+    MainWindowFixture f;
+    ExplorerBar *bar = f.window->ebDemo;
+    QVERIFY(!bar->findGroup("draw"));
+    QVERIFY(!bar->setGroupState("draw", 1));
+    QCOMPARE(menu(bar), shortMenu);
+    f.window->main_TB_ButtonClick("more");
+    QVERIFY(bar->setGroupState("draw", 1));
+    QCOMPARE(bar->findGroup("draw")->State(), 1);
+}
+
+void TestMainWindow::aboutBoxIsOneBox()
+{
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    QVERIFY(w.aboutBoxLoaded()); // the caption read it at start-up
+    frmAbout *first = &w.aboutBox();
+    QVERIFY(first->isHidden());
+    QCOMPARE(first->windowTitle(), QString("About Vantorel Recorder "));
+    QCOMPARE(first->version_lb->text(), QString("Version 3.13.0"));
+
+    ExplorerBarItem *about = w.ebDemo->findGroup("help")->Items().at(0);
+    QCOMPARE(about->Key(), QString("about"));
+    for (int round = 0; round < 2; ++round) {
+        bool wasModal = false;
+        QTimer::singleShot(0, first, [&] {
+            wasModal = first->isVisible() && first->isModal();
+            first->cmdOK->click();
+        });
+        about->click();
+        QVERIFY(wasModal);
+        QVERIFY(first->isHidden());
+        QCOMPARE(&w.aboutBox(), first);
+    }
+
+    // Closed through its frame, the box is let go; the next reference makes a new one.
+    QPointer<frmAbout> gone = first;
+    first->show();
+    first->close();
+    QTRY_VERIFY(gone.isNull());
+    QVERIFY(w.isEnabled());
+    QCOMPARE(w.aboutBox().version_lb->text(), QString("Version 3.13.0"));
+}
+
+void TestMainWindow::onlineHelpOpensSupportPage()
+{
+    MainWindowFixture f;
+    qunsetenv("VANTOREL_SERVICE_HOST");
+    ExplorerBarItem *help = f.window->ebDemo->findGroup("help")->Items().at(1);
+    help->click();
+    QCOMPARE(f.shell.opened, QStringList{"http://vantorel.example/v3/support/"});
+    qputenv("VANTOREL_SERVICE_HOST", "service.test");
+    help->click();
+    qunsetenv("VANTOREL_SERVICE_HOST");
+    QCOMPARE(f.shell.opened.last(), QString("http://service.test/v3/support/"));
+    f.window->aboutBox().Label1_Click();
+    QCOMPARE(f.shell.opened.last(), QString("http://vantorel.example/quillmar"));
+}
+
+void TestMainWindow::closing_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("recording") << "record" << QStringList{"stopRecording", "CloseCam"};
+    QTest::newRow("paused") << "pause" << QStringList{"CloseCam"};
+    QTest::newRow("stopped") << "stop" << QStringList{"CloseCam"};
+}
+
+void TestMainWindow::closing()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, calls);
+    MainWindowFixture f;
+    f.window->Show();
+    f.state.RecordState = state;
+    f.window->close();
+    QCOMPARE(f.actions.calls, calls);
+    QVERIFY(f.ended);
+}
+
+void TestMainWindow::accessibleNames()
+{
+    MainWindowFixture f;
+    f.window->main_TB_ButtonClick("more");
+    const QList<QPair<QString, QString>> names = {{"open", "Open"}, {"record", "Record"}, {"desktop", "Screen"},
+                                                  {"youtube", "YouTube"}, {"less", "less"}};
+    for (const auto &[key, name] : names) {
+        QWidget *b = f.window->main_TB->buttonWidget(key);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(b);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), name);
+    }
+    QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(f.window->StatusBar1->panelLabel(6));
+    QCOMPARE(panel->text(QAccessible::Name), QString("slides"));
+    QAccessibleInterface *title = QAccessible::queryAccessibleInterface(f.window->ebDemo->findGroup("help")->titleBar());
+    QCOMPARE(title->text(QAccessible::Name), QString("About"));
+}
+
+void TestMainWindow::screenshot()
+{
+    MainWindowFixture f(false);
+    f.window->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QTest::qWait(100);
+    const QString path = TestSupport::saveScreenshot(f.window.get(), "main-window.png");
+    QVERIFY(QFile::exists(path));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_main_window.moc"
