@@ -1,0 +1,211 @@
+// The window toolkit the program is built from: toolbar, side menu, common
+// dialog, message boxes, image box.
+#include "platform/AsxToolbar.h"
+#include "platform/CommonDialog.h"
+#include "platform/ExplorerBar.h"
+#include "platform/ImageBox.h"
+#include "platform/fakes/ScriptedDialogs.h"
+#include "platform/fakes/ScriptedMessageBoxes.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+class TestToolkit : public QObject {
+    Q_OBJECT
+private slots:
+    void toolbarClicksReportKeys();
+    void explorerBarGroupsAndItems();
+    void filterConversion_data();
+    void filterConversion();
+    void commonDialogKeepsItsProperties();
+    void messageBoxTitleAndDefault();
+    void imageBoxLoadsResizesAndDraws();
+};
+
+void TestToolkit::toolbarClicksReportKeys()
+{
+    asxToolbar bar;
+    ToolbarButtonSpec a, gap, b, hidden;
+    a.key = "first";
+    a.caption = "First";
+    a.toolTip = "First Slide";
+    gap.key = "sep";
+    gap.style = ToolbarButtonSpec::SeparatorStyle;
+    b.key = "next";
+    b.caption = "Next";
+    hidden.key = "resume";
+    hidden.caption = "Resume";
+    hidden.visible = false;
+    bar.setButtons({a, gap, b, hidden});
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QCOMPARE(bar.keys(), (QStringList{"first", "sep", "next", "resume"}));
+    QCOMPARE(bar.visibleKeys(), (QStringList{"first", "next"}));
+
+    QSignalSpy clicks(&bar, &asxToolbar::ButtonClick);
+    QTest::mouseClick(bar.buttonWidget("next"), Qt::LeftButton);
+    bar.click("resume"); // hidden
+    bar.click("sep");    // a separator
+    bar.click("nothing");
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.at(0).at(0).toInt(), 3);
+    QCOMPARE(clicks.at(0).at(1).toString(), QString("next"));
+
+    bar.setButtonVisible("resume", true);
+    bar.setButtonVisible("resume", true);
+    QTest::mouseClick(bar.buttonWidget("resume"), Qt::LeftButton);
+    QCOMPARE(clicks.size(), 2);
+    QCOMPARE(clicks.at(1).at(1).toString(), QString("resume"));
+    QCOMPARE(bar.buttonWidget("first")->toolTip(), QString("First Slide"));
+    bar.setShowToolTips(false);
+    QVERIFY(bar.buttonWidget("first")->toolTip().isEmpty());
+}
+
+void TestToolkit::explorerBarGroupsAndItems()
+{
+    ExplorerBar bar;
+    bar.resize(260, 400);
+    QWidget panel;
+    panel.resize(200, 100);
+    ExplorerBarGroup *g = bar.addGroup("camera", "Camera");
+    ExplorerBarItem *item = g->addItem("CAM1", " ", ExplorerBarItem::Panel);
+    item->setControl(&panel);
+    ExplorerBarGroup *help = bar.addGroup("help", "About");
+    help->addItem("about", "About", ExplorerBarItem::Link);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QVERIFY(panel.isVisible());
+    QCOMPARE(bar.findGroup("help"), help);
+    QVERIFY(!bar.findGroup("draw"));
+
+    // The title bar collapses and expands its group.
+    QTest::mouseClick(g->titleBar(), Qt::LeftButton);
+    QCOMPARE(g->State(), 0);
+    QVERIFY(!panel.isVisible());
+    QTest::mouseClick(g->titleBar(), Qt::LeftButton);
+    QCOMPARE(g->State(), 1);
+    QVERIFY(panel.isVisible());
+
+    QSignalSpy clicks(&bar, &ExplorerBar::ItemClick);
+    QTest::mouseClick(help->Items().at(0)->findChild<QPushButton *>(), Qt::LeftButton);
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.at(0).at(0).value<ExplorerBarItem *>()->Key(), QString("about"));
+
+    // Clearing keeps the hosted control alive, out of sight.
+    bar.clear();
+    QVERIFY(bar.Groups().isEmpty());
+    QVERIFY(!panel.isVisible());
+    QCOMPARE(panel.parentWidget(), bar.parking());
+}
+
+void TestToolkit::filterConversion_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("patterns in the description")
+        << "PowerPoint 2003 (*.ppt)|*.ppt|PowerPoint 2007/2010 (*.pptx)|*.pptx"
+        << QStringList{"PowerPoint 2003 (*.ppt)", "PowerPoint 2007/2010 (*.pptx)"};
+    QTest::newRow("several patterns") << "Pictures|*.jpg;*.gif; *.bmp" << QStringList{"Pictures (*.jpg *.gif *.bmp)"};
+    QTest::newRow("odd count drops the tail") << "Videos|*.wmv|Broken" << QStringList{"Videos (*.wmv)"};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestToolkit::filterConversion()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(CommonDialog::qtNameFilters(filter), expected);
+}
+
+void TestToolkit::commonDialogKeepsItsProperties()
+{
+    ScriptedDialogs backend;
+    CommonDialog dlg(backend, nullptr);
+    dlg.FileName = "*.ppt; *.pptx; *.pps";
+    dlg.DialogTitle = "Open PowerPoint File";
+    dlg.Filter = "A (*.a)|*.a|B (*.b)|*.b";
+    dlg.FilterIndex = 2;
+    dlg.DefaultExt = "asf";
+
+    // Cancel leaves the file name as it was set.
+    QVERIFY(!dlg.ShowOpen());
+    QCOMPARE(dlg.FileName, QString("*.ppt; *.pptx; *.pps"));
+    const FileDialogRequest &asked = backend.fileRequests.at(0);
+    QCOMPARE(asked.title, QString("Open PowerPoint File"));
+    QCOMPARE(asked.filterIndex, 1);
+    QCOMPARE(asked.defaultSuffix, QString("asf"));
+
+    backend.answerFile("/home/ann/talks/My Deck.pptx", 0);
+    QVERIFY(dlg.ShowOpen());
+    QCOMPARE(dlg.FileName, QString("/home/ann/talks/My Deck.pptx"));
+    QCOMPARE(dlg.FileTitle, QString("My Deck.pptx"));
+    QCOMPARE(dlg.FilterIndex, 1);
+
+    // The next use finds what the last one left.
+    QVERIFY(!dlg.ShowSave());
+    QCOMPARE(backend.fileRequests.at(2).fileName, QString("/home/ann/talks/My Deck.pptx"));
+    QCOMPARE(backend.fileRequests.at(2).kind, FileDialogRequest::Kind::Save);
+
+    dlg.CancelError = true;
+    QVERIFY_THROWS_EXCEPTION(DialogCancelled, dlg.ShowSave());
+
+    dlg.CancelError = false;
+    dlg.Color = 0x0000FF; // red as 0x00BBGGRR
+    QVERIFY(!dlg.ShowColor());
+    QCOMPARE(dlg.Color, 0x0000FFu);
+    backend.colorAnswers << QColor(0, 0x80, 0xFF);
+    QVERIFY(dlg.ShowColor());
+    QCOMPARE(dlg.Color, 0xFF8000u);
+}
+
+void TestToolkit::messageBoxTitleAndDefault()
+{
+    ScriptedMessageBoxes boxes;
+    QCOMPARE(boxes.MsgBox(nullptr, "Hello"), MsgResult::OK);
+    QCOMPARE(boxes.shown.at(0).title, QString("Vantorel Recorder"));
+    QCOMPARE(boxes.MsgBox(nullptr, "Low?", MsgButtons::YesNo, MsgIcon::Exclamation, "Vantorel", MsgResult::No),
+             MsgResult::No);
+    QCOMPARE(boxes.shown.at(1).title, QString("Vantorel"));
+    boxes.answers << MsgResult::Yes;
+    QCOMPARE(boxes.MsgBox(nullptr, "Low?", MsgButtons::YesNo), MsgResult::Yes);
+}
+
+void TestToolkit::imageBoxLoadsResizesAndDraws()
+{
+    QTemporaryDir tmp;
+    QImage red(100, 50, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString file = tmp.filePath("picture.png");
+    QVERIFY(red.save(file));
+
+    ImageBox box;
+    box.NewImage(747, 420);
+    QCOMPARE(box.image().size(), QSize(747, 420));
+    QCOMPARE(box.image().pixel(5, 5), qRgb(255, 255, 255));
+    QVERIFY(!box.LoadImageFile(tmp.filePath("missing.png")));
+    QCOMPARE(box.image().size(), QSize(747, 420)); // the failed load keeps the picture
+
+    QVERIFY(box.LoadImageFile(file));
+    QVERIFY(box.ResizeImage(560, 420));
+    QCOMPARE(box.image().size(), QSize(560, 420));
+    QCOMPARE(box.image().pixel(280, 210), qRgb(255, 0, 0));
+
+    box.setPenColor(0xFF0000); // blue
+    box.setPenWidth(3);
+    box.DrawLine(10, 100, 200, 100);
+    QCOMPARE(box.image().pixel(100, 100), qRgb(0, 0, 255));
+    QCOMPARE(box.image().pixel(100, 99), qRgb(0, 0, 255));
+    QCOMPARE(box.image().pixel(100, 110), qRgb(255, 0, 0));
+
+    QSignalSpy down(&box, &ImageBox::MouseDown);
+    box.resize(560, 420);
+    QTest::mousePress(&box, Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 40));
+    QCOMPARE(down.size(), 1);
+    QCOMPARE(down.at(0), (QList<QVariant>{1, 1, 30, 40}));
+}
+
+QTEST_MAIN(TestToolkit)
+#include "tst_toolkit.moc"
