@@ -77,8 +77,7 @@ void Quillmar_frm::Form_Load()
     // Each step stands alone: one that fails leaves the rest to run.
     AddExpBarLess();
 
-    // The global hot key "Activate" (Ctrl+R) is registered here once its
-    // handler joins the program.
+    m_actions.registerHotKey(this);
 
     slide_img->NewImage(747, 420);
     slide_img->LoadImageFile(programFile(QStringLiteral("PPT.png")));
@@ -95,6 +94,7 @@ void Quillmar_frm::Form_Load()
     ResizeSlide();
     m_actions.navigateStartPages();
     m_state.RecordState = RecordStates::Stop;
+    m_actions.startSilentModeTimer();
 
     setWindowTitle(QStringLiteral("Vantorel Recorder (") + aboutBox().version_lb->text() + u')');
 

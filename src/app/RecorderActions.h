@@ -4,6 +4,8 @@
 // The main window keeps each command's recording-state guard; what runs once
 // a command passes its guard is an action here. Subsystems that have not
 // joined the program yet leave their actions empty.
+class QWidget;
+
 class RecorderActions {
 public:
     virtual ~RecorderActions() = default;
@@ -18,6 +20,8 @@ public:
     virtual void Start_full() {}     // screen-recording mode
     virtual void DrawPrepare() {}    // the drawing board made ready
     virtual void setWindowMode() {}  // the stage laid out for the window mode
+    virtual void registerHotKey(QWidget *) {} // Ctrl+R "Activate" for the main window
     virtual void navigateStartPages() {} // the web panels' first pages
+    virtual void startSilentModeTimer() {} // the web panel's one-shot silent-mode timer
     virtual void CloseCam() {}       // camera preview off at closing
 };

@@ -27,7 +27,9 @@ public:
     void Start_full() override { calls << "Start_full"; }
     void DrawPrepare() override { calls << "DrawPrepare"; }
     void setWindowMode() override { calls << "setWindowMode"; }
+    void registerHotKey(QWidget *) override { calls << "registerHotKey"; }
     void navigateStartPages() override { calls << "navigateStartPages"; }
+    void startSilentModeTimer() override { calls << "startSilentModeTimer"; }
     void CloseCam() override { calls << "CloseCam"; }
 };
 

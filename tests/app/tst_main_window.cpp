@@ -126,7 +126,7 @@ void TestMainWindow::firstLook()
     QCOMPARE(f.window->myWindowMode, QString("full"));
     QCOMPARE(f.window->myMediaType, QString("slides"));
     QCOMPARE(f.state.RecordState, QString("stop"));
-    QCOMPARE(f.actions.calls, QStringList{"navigateStartPages"});
+    QCOMPARE(f.actions.calls, (QStringList{"registerHotKey", "navigateStartPages", "startSilentModeTimer"}));
     QCOMPARE(menu(f.window->ebDemo), shortMenu);
     QCOMPARE(f.window->main_TB->visibleKeys(), shortSet);
 
