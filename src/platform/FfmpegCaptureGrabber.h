@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+struct AVFrame;
+struct SwsContext;
+struct xcb_connection_t;
+class CaptureQueues;
+class CaptureTimeline;
+
+// What the grabber takes from the screen; the area properties of the
+// capture component.
+struct GrabArea {
+    int mode = 0; // 0 rectangle, 2 around the mouse, 3 full screen
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool cursor = true;
+    bool highlight = false;
+    int highlightRadius = 35;
+};
+
+// The grabber thread: takes the screen on a steady clock, draws the pointer
+// into the picture, scales it into a YUV frame of the output size and hands
+// it to the encoder with its frame number. A frame that comes late leaves a
+// gap in the numbers, which the encoder fills with the previous picture.
+class FfmpegCaptureGrabber {
+public:
+    FfmpegCaptureGrabber() = default;
+    ~FfmpegCaptureGrabber();
+    FfmpegCaptureGrabber(const FfmpegCaptureGrabber &) = delete;
+    FfmpegCaptureGrabber &operator=(const FfmpegCaptureGrabber &) = delete;
+
+    // Connects to the X display of DISPLAY.
+    bool open(QString *error);
+    int screenWidth() const { return m_screenWidth; }
+    int screenHeight() const { return m_screenHeight; }
+
+    // Whether `area` can be taken from this screen.
+    bool validate(const GrabArea &area, QString *error) const;
+
+    using ErrorSink = std::function<void(const QString &)>;
+    void start(CaptureQueues *queues, CaptureTimeline *timeline, double fps, int outWidth,
+               int outHeight, const GrabArea &area, ErrorSink onError);
+    void pauseGrab();
+    void resumeGrab(const GrabArea &area);
+    // Ends the thread; the timeline is paused afterwards.
+    void stop();
+
+    int64_t framesPushed() const { return m_pushed; }
+    int64_t slotsMissed() const { return m_missed; }
+    int64_t framesInFile() const { return m_totalFrames; }
+
+    // Takes one picture of `area` into `out` (YUV 4:2:0 of the output size).
+    bool grabInto(const GrabArea &area, AVFrame *out, QString *error);
+
+private:
+    void run();
+    struct Rect {
+        int x, y, w, h;
+    };
+    Rect sourceRect(const GrabArea &area, int pointerX, int pointerY) const;
+    bool queryPointer(int *x, int *y);
+    void drawHighlight(uint8_t *image, int stride, const Rect &src, int px, int py, int radius);
+    bool drawCursor(uint8_t *image, int stride, const Rect &src, int *px, int *py);
+    void close();
+
+    xcb_connection_t *m_conn = nullptr;
+    uint32_t m_root = 0;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    bool m_haveShm = false;
+    bool m_haveXfixes = false;
+    uint32_t m_shmSeg = 0;
+    uint8_t *m_shmAddr = nullptr;
+    SwsContext *m_sws = nullptr;
+
+    CaptureQueues *m_queues = nullptr;
+    CaptureTimeline *m_timeline = nullptr;
+    double m_fps = 24.0;
+    int m_outWidth = 0;
+    int m_outHeight = 0;
+    ErrorSink m_onError;
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    GrabArea m_area;
+    bool m_paused = false;
+    bool m_stop = false;
+
+    std::atomic<int64_t> m_pushed{0};
+    std::atomic<int64_t> m_missed{0};
+    std::atomic<int64_t> m_totalFrames{0};
+};

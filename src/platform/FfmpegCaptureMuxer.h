@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVPacket;
+struct AVStream;
+
+// Writes the encoded packets into an ASF (".wmv") file.
+//
+// The header goes out first marked as a broadcast, whose sizes and duration
+// readers ignore, so that a file cut off by a crash still plays up to its
+// last written packet; the finished file gets its real header and index.
+class FfmpegCaptureMuxer {
+public:
+    FfmpegCaptureMuxer() = default;
+    ~FfmpegCaptureMuxer();
+    FfmpegCaptureMuxer(const FfmpegCaptureMuxer &) = delete;
+    FfmpegCaptureMuxer &operator=(const FfmpegCaptureMuxer &) = delete;
+
+    bool open(const QString &path, QString *error);
+    bool wantsGlobalHeader() const;
+    AVStream *addStream(const AVCodecContext *encoder, QString *error);
+    bool writeHeader(QString *error);
+    // Takes the packet's content; stamps are in the encoder's time base.
+    bool write(AVPacket *packet, AVStream *stream, const AVCodecContext *encoder, QString *error);
+    bool finish(QString *error);
+
+private:
+    QString m_path;
+    AVFormatContext *m_ctx = nullptr;
+    bool m_headerWritten = false;
+    std::chrono::steady_clock::time_point m_lastFlush;
+};
+
+// The error of a failed write or open, in words.
+QString ffmpegFileErrorText(int averror, const QString &path);

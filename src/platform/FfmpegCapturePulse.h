@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+
+struct PulseSource {
+    std::string name;
+    std::string description;
+    std::vector<std::string> ports; // their descriptions
+    bool monitor = false;           // the monitor of a sink, not an input
+};
+
+// The sound input: records a PulseAudio source as 48 kHz stereo floats and
+// hands each chunk, as it arrives, to a callback on PulseAudio's own thread.
+// Every wait on the server is bounded, so a server that hangs never hangs
+// the program.
+class FfmpegCapturePulse {
+public:
+    static constexpr int SampleRate = 48000;
+    static constexpr int Channels = 2;
+
+    FfmpegCapturePulse() = default;
+    ~FfmpegCapturePulse();
+    FfmpegCapturePulse(const FfmpegCapturePulse &) = delete;
+    FfmpegCapturePulse &operator=(const FfmpegCapturePulse &) = delete;
+
+    // Connects and reads the server's sources; false when there is no server.
+    bool connect(QString *error);
+    const std::vector<PulseSource> &sources() const { return m_sources; }
+    const std::string &defaultSource() const { return m_defaultSource; }
+
+    // The source to record for a choice (empty: the default): the chosen one
+    // when it exists, else the default input, else the first input; empty
+    // when the server has no input at all.
+    std::string pick(const std::string &choice) const;
+
+    using Sink = std::function<void(const float *samples, long frames)>;
+    bool startRecording(const std::string &source, Sink sink, QString *error);
+    // Ends recording and the connection; no callback runs after it returns.
+    void stop();
+
+private:
+    bool waitFor(const std::function<bool()> &done, int timeoutMs);
+    static void readCallback(pa_stream *s, size_t bytes, void *self);
+
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_stream *m_stream = nullptr;
+    Sink m_sink;
+    std::vector<PulseSource> m_sources;
+    std::string m_defaultSource;
+};

@@ -1,0 +1,509 @@
+#include "FfmpegScreenCapture.h"
+
+#include "FfmpegCaptureEncoder.h"
+#include "FfmpegCaptureGrabber.h"
+#include "FfmpegCaptureMuxer.h"
+#include "FfmpegCapturePulse.h"
+#include "FfmpegCaptureQueue.h"
+#include "FfmpegCaptureSync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <atomic>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Frames between grabber and encoder: about half a second at 24 fps. The
+// grabber waits for one rather than allocating more.
+constexpr int PoolFrames = 12;
+
+} // namespace
+
+std::unique_ptr<ScreenCapture> createFfmpegScreenCapture()
+{
+    return std::make_unique<FfmpegScreenCapture>();
+}
+
+// One recording, from the start that creates its file to the stop that
+// completes it.
+struct FfmpegScreenCapture::Session {
+    FfmpegCaptureGrabber grabber;
+    FfmpegCapturePulse pulse;
+    FfmpegCaptureEncoder encoder;
+    FfmpegCaptureMuxer muxer;
+    CaptureQueues queues;
+    CaptureTimeline timeline;
+    std::optional<AudioSync> sync;
+    AVStream *videoStream = nullptr;
+    AVStream *audioStream = nullptr;
+    std::vector<AVFrame *> frames;
+    double fps = 24.0;
+    std::string soundSource;
+    std::thread encoderThread;
+    std::function<void(const QString &)> report;
+
+    // Owned by the encoder thread while it runs.
+    AVFrame *previous = nullptr;
+    int64_t previousPts = -1;
+    bool failed = false;
+
+    std::mutex errorMutex;
+    QString fatalError;
+    QString grabError;
+
+    std::atomic<int64_t> framesEncoded{0};
+    std::atomic<int64_t> framesRepeated{0};
+    std::atomic<int64_t> silenceSamples{0};
+    std::atomic<int64_t> droppedSamples{0};
+    std::atomic<int64_t> soundSamples{0};
+
+    ~Session()
+    {
+        grabber.stop();
+        pulse.stop();
+        queues.finishInputs();
+        if (encoderThread.joinable())
+            encoderThread.join();
+        for (AVFrame *f : frames)
+            av_frame_free(&f);
+    }
+
+    void fail(const QString &text)
+    {
+        failed = true;
+        {
+            std::lock_guard lock(errorMutex);
+            if (fatalError.isEmpty())
+                fatalError = text;
+        }
+        if (report)
+            report(text);
+    }
+
+    void noteGrabError(const QString &text)
+    {
+        {
+            std::lock_guard lock(errorMutex);
+            grabError = text;
+        }
+        if (report)
+            report(text);
+    }
+
+    void handleVideo(const VideoEntry &entry)
+    {
+        if (failed) {
+            queues.giveBack(entry.frame);
+            return;
+        }
+        // Slots the grabber missed show the picture before them, so the
+        // video keeps its length.
+        if (previous && entry.pts > previousPts + 1) {
+            for (int64_t p = previousPts + 1; p < entry.pts && !failed; ++p) {
+                if (!encoder.encodeVideo(previous, p))
+                    fail(QStringLiteral("The video encoder failed."));
+                ++framesEncoded;
+                ++framesRepeated;
+            }
+        }
+        if (!failed && !encoder.encodeVideo(entry.frame, entry.pts))
+            fail(QStringLiteral("The video encoder failed."));
+        ++framesEncoded;
+        if (previous)
+            queues.giveBack(previous);
+        previous = entry.frame;
+        previousPts = entry.pts;
+
+        if (sync && !failed) {
+            const int64_t fill = sync->stallFill(double(entry.pts + 1) / fps);
+            if (fill > 0) {
+                if (!encoder.encodeSilence(fill))
+                    fail(QStringLiteral("The sound encoder failed."));
+                sync->advance(fill);
+                silenceSamples += fill;
+            }
+        }
+    }
+
+    void handleAudio(const AudioChunk &chunk)
+    {
+        if (failed || !sync)
+            return;
+        const AudioSync::Plan plan = sync->place(chunk.frames, chunk.endSeconds, chunk.segment);
+        if (plan.silence > 0) {
+            if (!encoder.encodeSilence(plan.silence))
+                fail(QStringLiteral("The sound encoder failed."));
+            sync->advance(plan.silence);
+            silenceSamples += plan.silence;
+        }
+        droppedSamples += plan.drop;
+        const int64_t rest = chunk.frames - plan.drop;
+        if (rest > 0 && !failed) {
+            const int64_t got = encoder.encodeAudio(chunk.samples.data() + plan.drop * 2, rest, plan.compensation);
+            if (got < 0)
+                fail(QStringLiteral("The sound encoder failed."));
+            else
+                sync->advance(got);
+        }
+        soundSamples = sync->written();
+    }
+
+    void runEncoder()
+    {
+        std::deque<AudioChunk> audio;
+        for (;;) {
+            VideoEntry video;
+            bool haveVideo = false;
+            bool last = false;
+            {
+                std::unique_lock lock(queues.mutex);
+                queues.workReady.wait(lock, [this] {
+                    return !queues.video.empty() || !queues.audio.empty() || queues.inputsDone;
+                });
+                audio.swap(queues.audio);
+                if (!queues.video.empty()) {
+                    video = queues.video.front();
+                    queues.video.pop_front();
+                    haveVideo = true;
+                }
+                last = queues.inputsDone && queues.video.empty() && queues.audio.empty();
+            }
+            while (!audio.empty()) {
+                handleAudio(audio.front());
+                queues.recycle(std::move(audio.front()));
+                audio.pop_front();
+            }
+            if (haveVideo)
+                handleVideo(video);
+            if (last)
+                break;
+        }
+    }
+
+    // After the threads have ended: the sound made as long as the video,
+    // the encoders drained and the file completed.
+    bool finish(QString *error)
+    {
+        if (!failed) {
+            if (sync) {
+                const int64_t pad = sync->padTo(double(previousPts + 1) / fps);
+                if (pad > 0 && encoder.encodeSilence(pad)) {
+                    sync->advance(pad);
+                    silenceSamples += pad;
+                }
+                soundSamples = sync->written();
+            }
+            if (!encoder.flush() && !failed)
+                fail(QStringLiteral("The encoders could not finish the video."));
+        }
+        QString closeError;
+        const bool closed = muxer.finish(&closeError);
+        std::lock_guard lock(errorMutex);
+        if (!fatalError.isEmpty())
+            *error = fatalError;
+        else if (!closed)
+            *error = closeError;
+        else if (grabber.framesPushed() == 0 && !grabError.isEmpty())
+            *error = grabError;
+        return error->isEmpty();
+    }
+};
+
+FfmpegScreenCapture::FfmpegScreenCapture() = default;
+
+FfmpegScreenCapture::~FfmpegScreenCapture()
+{
+    if (m_session)
+        StopCapture();
+}
+
+void FfmpegScreenCapture::setError(const QString &text)
+{
+    std::lock_guard lock(m_errorMutex);
+    m_lastError = text;
+}
+
+void FfmpegScreenCapture::clearError()
+{
+    setError(QString());
+}
+
+QString FfmpegScreenCapture::lastError() const
+{
+    std::lock_guard lock(m_errorMutex);
+    return m_lastError;
+}
+
+static GrabArea areaOf(const ScreenCapture &c)
+{
+    GrabArea a;
+    a.mode = c.CaptureMode;
+    a.left = c.CaptureLeft;
+    a.top = c.CaptureTop;
+    a.width = c.CaptureWidth;
+    a.height = c.CaptureHeight;
+    a.cursor = c.CaptureCursor;
+    a.highlight = c.HighlightCursor;
+    a.highlightRadius = c.HighlightSetting;
+    return a;
+}
+
+bool FfmpegScreenCapture::startNew(QString *error)
+{
+    if (OutputFile.isEmpty()) {
+        *error = QStringLiteral("No output file is set for the video.");
+        return false;
+    }
+    if (!(FrameRate >= 1.0f && FrameRate <= 120.0f)) {
+        *error = QStringLiteral("The frame rate of %1 fps cannot be recorded; 1 to 120 fps can.").arg(double(FrameRate));
+        return false;
+    }
+    if (VideoBitRate <= 0) {
+        *error = QStringLiteral("The video bit rate of %1 bit/s cannot be recorded.").arg(VideoBitRate);
+        return false;
+    }
+    const int width = OutputWidth & ~1, height = OutputHeight & ~1;
+    if (width < 16 || height < 16 || width > 4096 || height > 4096) {
+        *error = QStringLiteral("The output size %1 x %2 cannot be recorded; 16 to 4096 pixels each way can.")
+                     .arg(OutputWidth).arg(OutputHeight);
+        return false;
+    }
+    const QFileInfo file(OutputFile);
+    if (!file.absoluteDir().exists()) {
+        *error = QStringLiteral("The folder \"%1\" for the video does not exist.")
+                     .arg(QDir::toNativeSeparators(file.absolutePath()));
+        return false;
+    }
+
+    auto s = std::make_unique<Session>();
+    Session *session = s.get();
+    s->fps = FrameRate;
+    s->report = [this](const QString &text) { setError(text); };
+    if (!s->grabber.open(error))
+        return false;
+    const GrabArea area = areaOf(*this);
+    if (!s->grabber.validate(area, error))
+        return false;
+
+    // No sound server or no input at all: a video without a sound track.
+    QString soundError;
+    if (s->pulse.connect(&soundError)) {
+        const std::string source = s->pulse.pick(AudioSource.toStdString());
+        auto sink = [session](const float *samples, long frames) {
+            if (const auto stamp = session->timeline.map(Clock::now()))
+                session->queues.pushAudio(samples, frames, stamp->seconds, stamp->segment);
+        };
+        if (!source.empty() && s->pulse.startRecording(source, sink, &soundError))
+            s->soundSource = source;
+    }
+
+    const bool existed = file.exists();
+    auto abandon = [&] {
+        s.reset();
+        if (!existed)
+            QFile::remove(OutputFile);
+        return false;
+    };
+    if (!s->muxer.open(OutputFile, error))
+        return abandon();
+    const bool global = s->muxer.wantsGlobalHeader();
+    if (!s->encoder.openVideo(width, height, FrameRate, VideoBitRate, global, error))
+        return abandon();
+    if (!s->soundSource.empty()) {
+        if (!s->encoder.openAudio(FfmpegCapturePulse::SampleRate, global, error))
+            return abandon();
+        s->sync.emplace(FfmpegCapturePulse::SampleRate);
+    }
+    s->videoStream = s->muxer.addStream(s->encoder.video(), error);
+    if (!s->videoStream)
+        return abandon();
+    if (s->sync) {
+        s->audioStream = s->muxer.addStream(s->encoder.audio(), error);
+        if (!s->audioStream)
+            return abandon();
+    }
+    if (!s->muxer.writeHeader(error))
+        return abandon();
+    s->encoder.setSink([session](AVPacket *packet, bool isVideo) {
+        QString e;
+        const bool ok = session->muxer.write(packet, isVideo ? session->videoStream : session->audioStream,
+                                             isVideo ? session->encoder.video() : session->encoder.audio(), &e);
+        if (!ok)
+            session->fail(e);
+        return ok;
+    });
+
+    for (int i = 0; i < PoolFrames; ++i) {
+        AVFrame *f = av_frame_alloc();
+        f->format = AV_PIX_FMT_YUV420P;
+        f->width = width;
+        f->height = height;
+        if (!f || av_frame_get_buffer(f, 32) < 0) {
+            av_frame_free(&f);
+            *error = QStringLiteral("Out of memory for the video frames.");
+            return abandon();
+        }
+        s->frames.push_back(f);
+        s->queues.pool.push_back(f);
+    }
+
+    s->encoderThread = std::thread([session] { session->runEncoder(); });
+    s->grabber.start(&s->queues, &s->timeline, FrameRate, width, height, area,
+                     [session](const QString &text) { session->noteGrabError(text); });
+    m_session = std::move(s);
+    return true;
+}
+
+void FfmpegScreenCapture::StartCapture()
+{
+    std::lock_guard lock(m_controlMutex);
+    switch (m_state) {
+    case State::Recording:
+        setError(QStringLiteral("Capture is already running."));
+        return;
+    case State::Paused: {
+        QString error;
+        const GrabArea area = areaOf(*this);
+        if (!m_session->grabber.validate(area, &error)) {
+            setError(error); // stays paused
+            return;
+        }
+        clearError();
+        m_session->grabber.resumeGrab(area);
+        m_state = State::Recording;
+        return;
+    }
+    case State::Idle: {
+        clearError();
+        QString error;
+        if (!startNew(&error)) {
+            setError(error);
+            return;
+        }
+        m_state = State::Recording;
+        return;
+    }
+    }
+}
+
+void FfmpegScreenCapture::PauseCapture()
+{
+    std::lock_guard lock(m_controlMutex);
+    if (m_state != State::Recording) {
+        setError(m_state == State::Paused ? QStringLiteral("Capture is already paused.")
+                                          : QStringLiteral("No capture is running to pause."));
+        return;
+    }
+    m_session->grabber.pauseGrab();
+    m_state = State::Paused;
+    clearError();
+}
+
+void FfmpegScreenCapture::StopCapture()
+{
+    std::lock_guard lock(m_controlMutex);
+    if (m_state == State::Idle || !m_session) {
+        setError(QStringLiteral("No capture is running to stop."));
+        return;
+    }
+    Session &s = *m_session;
+    s.grabber.stop();
+    s.pulse.stop();
+    s.queues.finishInputs();
+    if (s.encoderThread.joinable())
+        s.encoderThread.join();
+    QString error;
+    s.finish(&error);
+    m_lastFigures = figures();
+    m_session.reset();
+    m_state = State::Idle;
+    setError(error);
+}
+
+FfmpegScreenCapture::Figures FfmpegScreenCapture::figures() const
+{
+    if (!m_session)
+        return m_lastFigures;
+    const Session &s = *m_session;
+    Figures f;
+    f.framesGrabbed = s.grabber.framesPushed();
+    f.slotsMissed = s.grabber.slotsMissed();
+    f.framesEncoded = s.framesEncoded;
+    f.framesRepeated = s.framesRepeated;
+    f.soundSamples = s.soundSamples;
+    f.silenceSamples = s.silenceSamples;
+    f.droppedSamples = s.droppedSamples;
+    f.hasSound = s.sync.has_value();
+    f.soundSource = QString::fromStdString(s.soundSource);
+    return f;
+}
+
+int32_t FfmpegScreenCapture::VideoCodecCount()
+{
+    if (!m_codecsRead) {
+        m_codecsRead = true;
+        void *it = nullptr;
+        while (const AVCodec *c = av_codec_iterate(&it))
+            if (av_codec_is_encoder(c) && c->type == AVMEDIA_TYPE_VIDEO)
+                m_codecs << QString::fromUtf8(c->long_name ? c->long_name : c->name);
+    }
+    return int32_t(m_codecs.size());
+}
+
+QString FfmpegScreenCapture::VideoCodecName(int32_t i)
+{
+    VideoCodecCount();
+    return i >= 0 && i < m_codecs.size() ? m_codecs.at(i) : QString();
+}
+
+void FfmpegScreenCapture::refreshSources()
+{
+    m_sources.clear();
+    m_ports.clear();
+    FfmpegCapturePulse pulse;
+    QString error;
+    if (!pulse.connect(&error))
+        return;
+    for (const PulseSource &s : pulse.sources())
+        if (!s.monitor)
+            m_sources << QString::fromStdString(s.name);
+    const std::string chosen = pulse.pick(AudioSource.toStdString());
+    for (const PulseSource &s : pulse.sources())
+        if (s.name == chosen)
+            for (const std::string &port : s.ports)
+                m_ports << QString::fromStdString(port);
+}
+
+int32_t FfmpegScreenCapture::AudioDeviceCount()
+{
+    refreshSources();
+    return int32_t(m_sources.size());
+}
+
+QString FfmpegScreenCapture::AudioDeviceName(int32_t i)
+{
+    return i >= 0 && i < m_sources.size() ? m_sources.at(i) : QString();
+}
+
+int32_t FfmpegScreenCapture::AudioLineCount()
+{
+    refreshSources();
+    return int32_t(m_ports.size());
+}
+
+QString FfmpegScreenCapture::AudioLineName(int32_t i)
+{
+    return i >= 0 && i < m_ports.size() ? m_ports.at(i) : QString();
+}

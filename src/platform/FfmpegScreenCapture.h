@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ScreenCapture.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+// The capture component on FFmpeg: an X11 grabber thread and a PulseAudio
+// sound input feed an encoder thread that writes WMV2 and WMA v2 into an ASF
+// file (see FfmpegCapture*.h for the pieces and their lock order).
+class FfmpegScreenCapture : public ScreenCapture {
+public:
+    FfmpegScreenCapture();
+    ~FfmpegScreenCapture() override;
+
+    void StartCapture() override;
+    void PauseCapture() override;
+    void StopCapture() override;
+
+    int32_t VideoCodecCount() override;
+    QString VideoCodecName(int32_t i) override;
+    int32_t AudioDeviceCount() override;
+    QString AudioDeviceName(int32_t i) override;
+    int32_t AudioLineCount() override;
+    QString AudioLineName(int32_t i) override;
+
+    QString lastError() const override;
+
+    // What the last (or running) recording did, for measurements.
+    struct Figures {
+        int64_t framesGrabbed = 0;  // pictures taken from the screen
+        int64_t slotsMissed = 0;    // frame times that came and went without a picture
+        int64_t framesEncoded = 0;  // frames in the file, repeats included
+        int64_t framesRepeated = 0; // a late picture's slot filled with the previous one
+        int64_t soundSamples = 0;   // samples in the file
+        int64_t silenceSamples = 0; // of which inserted silence
+        int64_t droppedSamples = 0; // sound dropped to stay in step
+        bool hasSound = false;
+        QString soundSource;
+    };
+    Figures figures() const;
+
+private:
+    struct Session;
+    enum class State { Idle, Recording, Paused };
+
+    void setError(const QString &text);
+    void clearError();
+    bool startNew(QString *error);
+    void refreshSources();
+
+    mutable std::mutex m_errorMutex;
+    QString m_lastError;
+    std::mutex m_controlMutex;
+    State m_state = State::Idle;
+    std::unique_ptr<Session> m_session;
+    Figures m_lastFigures;
+
+    QStringList m_codecs;
+    bool m_codecsRead = false;
+    QStringList m_sources;
+    QStringList m_ports;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// The screen-capture component: records a screen area and the microphone into
+// a Windows Media file. One object serves every recording of a run.
+//
+// The properties are read at StartCapture: a start after StopCapture (or the
+// first one) begins a new file in OutputFile; a start after PauseCapture
+// continues the same file, taking the area properties (CaptureMode and the
+// rectangle, CaptureCursor, HighlightCursor) afresh and keeping the rest.
+// When StopCapture returns the file is complete.
+//
+// The methods never throw. A failing call leaves the reason in lastError()
+// (empty after a call that succeeded) and the object usable.
+class ScreenCapture {
+public:
+    virtual ~ScreenCapture() = default;
+
+    // 0 the rectangle below, 2 an area of the output size around the mouse,
+    // 3 the full screen.
+    int32_t CaptureMode = 0;
+    int32_t CaptureLeft = 0;
+    int32_t CaptureTop = 0;
+    int32_t CaptureWidth = 0;
+    int32_t CaptureHeight = 0;
+    float FrameRate = 24.0f;        // frames per second
+    int32_t VideoBitRate = 700000;  // bits per second
+    bool CaptureCursor = true;      // draw the pointer into the picture
+    bool HighlightCursor = false;   // a ring around the pointer
+    int32_t HighlightSetting = 35;  // radius of that ring, in screen pixels
+    int32_t OutputWidth = 746;
+    int32_t OutputHeight = 420;
+    QString OutputFile;
+
+    // The PulseAudio source recorded as the sound track; empty for the
+    // server's default source. When no input source exists the video has no
+    // sound track.
+    QString AudioSource;
+
+    virtual void StartCapture() = 0;
+    virtual void PauseCapture() = 0;
+    virtual void StopCapture() = 0;
+
+    virtual int32_t VideoCodecCount() = 0;
+    virtual QString VideoCodecName(int32_t i) = 0;
+    virtual int32_t AudioDeviceCount() = 0;
+    virtual QString AudioDeviceName(int32_t i) = 0;
+    // The ports of the source that would be recorded (AudioSource, or the default).
+    virtual int32_t AudioLineCount() = 0;
+    virtual QString AudioLineName(int32_t i) = 0;
+
+    // Why the last call failed, in words a presenter can read; empty when it
+    // succeeded. A failure while recording (the disk filling up) shows here too.
+    virtual QString lastError() const = 0;
+};
+
+using ScreenCaptureFactory = std::function<std::unique_ptr<ScreenCapture>()>;
+
+// The component on FFmpeg, X11 and PulseAudio.
+std::unique_ptr<ScreenCapture> createFfmpegScreenCapture();

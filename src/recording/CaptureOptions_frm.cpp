@@ -1,0 +1,255 @@
+#include "CaptureOptions_frm.h"
+
+#include "app/core/Units.h"
+#include "platform/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString CaptureOptions_frm::FrameRateHelp = QStringLiteral(
+    "Typically, Vantorel Recorder records at 24 frames per second (fps) to improve the quality of video output and "
+    "give the appearance of seamless movement. When increasing frame rate, we recommend that you also keep in mind "
+    "how it will affect the overall recording file size. Range 12 - 50.");
+
+const QString CaptureOptions_frm::BitRateHelp = QStringLiteral(
+    "Bitrate is the number of bits used per unit of playback time to represent a continuous video after source "
+    "coding (data compression). Typically, Vantorel Recorder records at 700 Kbps. The encoding bitrate of WMV video "
+    "file is the size of a video file in bytes divided by the playback time of the recording (in seconds), "
+    "multiplied by eight. A higher bit rate means that the video has more information.");
+
+const QString CaptureOptions_frm::MouseCursorHelp = QStringLiteral(
+    "Capture and include your mouse cursor movements in the video recording. Check only if you need it. Capturing "
+    "the mouse cursor uses substantial CPU resources and has lower priority than capturing the slides");
+
+UpDownButtons::UpDownButtons(const QString &what, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    up = new QToolButton(this);
+    down = new QToolButton(this);
+    up->setArrowType(Qt::UpArrow);
+    down->setArrowType(Qt::DownArrow);
+    up->setAccessibleName(what + QStringLiteral(" up"));
+    down->setAccessibleName(what + QStringLiteral(" down"));
+    for (QToolButton *b : {up, down}) {
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        b->setAutoRaise(false);
+        layout->addWidget(b);
+    }
+    connect(up, &QToolButton::clicked, this, &UpDownButtons::UpClick);
+    connect(down, &QToolButton::clicked, this, &UpDownButtons::DownClick);
+}
+
+HelpIcon::HelpIcon(const QString &accessibleName, QWidget *parent) : QLabel(parent)
+{
+    setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(12, 12));
+    setScaledContents(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(accessibleName);
+    setToolTip(accessibleName);
+}
+
+void HelpIcon::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint()))
+        emit Click();
+}
+
+void HelpIcon::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        emit Click();
+    else
+        QLabel::keyPressEvent(event);
+}
+
+CaptureOptions_frm::CaptureOptions_frm(CaptureOptionsFields &fields, MessageBoxes &messages, QWidget *parent)
+    : QDialog(parent), m_fields(fields), m_messages(messages)
+{
+    setObjectName(QStringLiteral("CaptureOptions_frm"));
+    setWindowTitle(QStringLiteral("Recording Options"));
+    setFixedSize(twipsToPixels(5970), twipsToPixels(2955));
+
+    Frame1 = new QGroupBox(QStringLiteral(" Video Options "), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twipsRect(120, 120, 5775, 2295));
+
+    Label2 = new QLabel(QStringLiteral("Video Recording Frame Rate (fps)"), Frame1);
+    Label2->setGeometry(twipsRect(240, 480, 2460, 330));
+    txtfps = new QLineEdit(QStringLiteral("24"), Frame1);
+    txtfps->setGeometry(twipsRect(3960, 525, 615, 330));
+    txtfps->setAccessibleName(QStringLiteral("Video Recording Frame Rate (fps)"));
+    Label2->setBuddy(txtfps);
+    UpDown1 = new UpDownButtons(QStringLiteral("Frame rate"), Frame1);
+    UpDown1->setGeometry(twipsRect(4560, 525, 255, 330));
+    Picture6 = new HelpIcon(QStringLiteral("Frame rate help"), Frame1);
+    Picture6->setGeometry(twipsRect(5160, 600, 180, 180));
+
+    Label1 = new QLabel(QStringLiteral("WMV Video Bitrate (Kbps)"), Frame1);
+    Label1->setGeometry(twipsRect(240, 885, 1965, 330));
+    bitrate_txt = new QLineEdit(QStringLiteral("700"), Frame1);
+    bitrate_txt->setGeometry(twipsRect(3960, 960, 615, 330));
+    bitrate_txt->setAccessibleName(QStringLiteral("WMV Video Bitrate (Kbps)"));
+    Label1->setBuddy(bitrate_txt);
+    UpDown2 = new UpDownButtons(QStringLiteral("Bitrate"), Frame1);
+    UpDown2->setGeometry(twipsRect(4560, 960, 255, 330));
+    Picture1 = new HelpIcon(QStringLiteral("Bitrate help"), Frame1);
+    Picture1->setGeometry(twipsRect(5160, 1005, 180, 180));
+
+    capturecursor_chk = new QCheckBox(QStringLiteral("Capture Mouse Cursor"), Frame1);
+    capturecursor_chk->setGeometry(twipsRect(240, 1320, 2295, 375));
+    capturecursor_chk->setChecked(true);
+    highlightCursor_chk = new QCheckBox(QStringLiteral("Highlight Mouse Cursor"), Frame1);
+    highlightCursor_chk->setGeometry(twipsRect(240, 1800, 2175, 375));
+    highlightCursor_chk->setChecked(false);
+    Picture4 = new HelpIcon(QStringLiteral("Mouse cursor help"), Frame1);
+    Picture4->setGeometry(twipsRect(5160, 1920, 180, 180));
+
+    Command1 = new QPushButton(QStringLiteral("OK"), this);
+    Command1->setGeometry(twipsRect(3840, 2520, 975, 375));
+    Command2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Command2->setGeometry(twipsRect(4920, 2520, 975, 375));
+
+    // Below the client area: filled at load, seen by no one.
+    VideoCodecsLabel = new QLabel(QStringLiteral("AVI Codecs Available"), this);
+    VideoCodecsLabel->setGeometry(twipsRect(240, 3240, 2400, 255));
+    VideoCodecs_cmb = new QComboBox(this);
+    VideoCodecs_cmb->setEditable(true);
+    VideoCodecs_cmb->setGeometry(twipsRect(240, 3540, 4200, 315));
+    VideoCodecs_cmb->setAccessibleName(VideoCodecsLabel->text());
+    VideoCodecsLabel->setBuddy(VideoCodecs_cmb);
+
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(50);
+
+    const auto name = [](QObject *o, const char *n) { o->setObjectName(QLatin1String(n)); };
+    name(Label2, "Label2");
+    name(txtfps, "txtfps");
+    name(UpDown1, "UpDown1");
+    name(Picture6, "Picture6");
+    name(Label1, "Label1");
+    name(bitrate_txt, "bitrate_txt");
+    name(UpDown2, "UpDown2");
+    name(Picture1, "Picture1");
+    name(capturecursor_chk, "capturecursor_chk");
+    name(highlightCursor_chk, "highlightCursor_chk");
+    name(Picture4, "Picture4");
+    name(Command1, "Command1");
+    name(Command2, "Command2");
+    name(VideoCodecs_cmb, "VideoCodecs_cmb");
+    name(Timer2, "Timer2");
+
+    connect(Command1, &QPushButton::clicked, this, &CaptureOptions_frm::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &CaptureOptions_frm::Command2_Click);
+    connect(UpDown1, &UpDownButtons::DownClick, this, &CaptureOptions_frm::UpDown1_DownClick);
+    connect(UpDown1, &UpDownButtons::UpClick, this, &CaptureOptions_frm::UpDown1_UpClick);
+    connect(UpDown2, &UpDownButtons::DownClick, this, &CaptureOptions_frm::UpDown2_DownClick);
+    connect(UpDown2, &UpDownButtons::UpClick, this, &CaptureOptions_frm::UpDown2_UpClick);
+    connect(Picture6, &HelpIcon::Click, this, &CaptureOptions_frm::Picture6_Click);
+    connect(Picture1, &HelpIcon::Click, this, &CaptureOptions_frm::Picture1_Click);
+    connect(Picture4, &HelpIcon::Click, this, &CaptureOptions_frm::Picture4_Click);
+    connect(Timer2, &QTimer::timeout, this, &CaptureOptions_frm::Timer2_Timer);
+
+    Form_Load();
+}
+
+void CaptureOptions_frm::Form_Load()
+{
+    ScreenCapture &engine = CaptureEngine();
+    const int32_t codecs = engine.VideoCodecCount();
+    for (int32_t i = 0; i < codecs; ++i)
+        VideoCodecs_cmb->addItem(engine.VideoCodecName(i));
+    VideoCodecs_cmb->setCurrentText(QStringLiteral("Microsoft Video 1"));
+    // Read and not kept.
+    const int32_t devices = engine.AudioDeviceCount();
+    for (int32_t i = 0; i < devices; ++i)
+        engine.AudioDeviceName(i);
+    const int32_t lines = engine.AudioLineCount();
+    for (int32_t i = 0; i < lines; ++i)
+        engine.AudioLineName(i);
+}
+
+void CaptureOptions_frm::Command1_Click()
+{
+    accept(); // hides; the controls keep their values
+}
+
+void CaptureOptions_frm::Command2_Click()
+{
+    reject();
+}
+
+void CaptureOptions_frm::reject()
+{
+    QDialog::reject();
+    emit unloadRequested();
+}
+
+// The frame-rate limits are tests for equality, the bit-rate limits tests of
+// order: a typed value outside the range steps on from there.
+void CaptureOptions_frm::UpDown1_DownClick()
+{
+    const long long value = leadingNumber(txtfps->text());
+    if (value != 12)
+        txtfps->setText(QString::number(value - 1));
+}
+
+void CaptureOptions_frm::UpDown1_UpClick()
+{
+    const long long value = leadingNumber(txtfps->text());
+    if (value != 50)
+        txtfps->setText(QString::number(value + 1));
+}
+
+void CaptureOptions_frm::UpDown2_DownClick()
+{
+    const long long value = leadingNumber(bitrate_txt->text());
+    if (value > 700)
+        bitrate_txt->setText(QString::number(value - 100));
+}
+
+void CaptureOptions_frm::UpDown2_UpClick()
+{
+    const long long value = leadingNumber(bitrate_txt->text());
+    if (value < 1500)
+        bitrate_txt->setText(QString::number(value + 100));
+}
+
+void CaptureOptions_frm::Picture6_Click()
+{
+    m_messages.MsgBox(this, FrameRateHelp, MsgButtons::OK, MsgIcon::Information);
+}
+
+void CaptureOptions_frm::Picture1_Click()
+{
+    m_messages.MsgBox(this, BitRateHelp, MsgButtons::OK, MsgIcon::Information);
+}
+
+void CaptureOptions_frm::Picture4_Click()
+{
+    m_messages.MsgBox(this, MouseCursorHelp, MsgButtons::OK, MsgIcon::Information);
+}
+
+// The recording controller's procedures of this window: capture start, pause,
+// resume and stop, and the 50 ms clock. The controller is not part of the
+// program yet; until it is, they do nothing.
+void CaptureOptions_frm::StartRec() {}
+
+void CaptureOptions_frm::PauseRec() {}
+
+void CaptureOptions_frm::ResumeRec() {}
+
+void CaptureOptions_frm::StopRec() {}
+
+void CaptureOptions_frm::Timer2_Timer() {}

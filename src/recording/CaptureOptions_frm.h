@@ -1,0 +1,140 @@
+#pragma once
+
+#include "platform/ScreenCapture.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QLabel>
+
+#include <memory>
+
+class MessageBoxes;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+
+// The recording's fields that live for the whole run, whether the options
+// window is loaded or not: Cancel unloads the window (its controls go back to
+// their design values) but must not end a paused recording or its clock.
+// The main window keeps one and hands it to every load of the window.
+class CaptureOptionsFields {
+public:
+    explicit CaptureOptionsFields(ScreenCaptureFactory factory) : m_factory(std::move(factory)) {}
+
+    // The capture object, created on first use; the same one records every
+    // recording of the run.
+    ScreenCapture &CaptureEngine()
+    {
+        if (!m_engine && m_factory)
+            m_engine = m_factory();
+        return *m_engine;
+    }
+    bool hasCaptureEngine() const { return m_engine != nullptr; }
+
+    QDateTime RecordStartTime;
+    QDateTime PauseStartTime;
+    QDateTime ResumeTime;
+    qint64 PausedTotal = 0; // seconds
+    bool MoveLocked = false;
+
+private:
+    ScreenCaptureFactory m_factory;
+    std::unique_ptr<ScreenCapture> m_engine;
+};
+
+// Up-down buttons beside a text box; the window relies only on their clicks.
+class UpDownButtons : public QWidget {
+    Q_OBJECT
+public:
+    UpDownButtons(const QString &what, QWidget *parent);
+    QToolButton *up;
+    QToolButton *down;
+signals:
+    void UpClick();
+    void DownClick();
+};
+
+// A small clickable help icon.
+class HelpIcon : public QLabel {
+    Q_OBJECT
+public:
+    HelpIcon(const QString &accessibleName, QWidget *parent);
+signals:
+    void Click();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+// "Recording Options": frame rate, bit rate, cursor capture and highlight,
+// read by the next capture start. OK hides the window and keeps the values;
+// Cancel (or the close box) asks the holder to unload it, so that the next
+// reference brings back the design values.
+//
+// The holder connects unloadRequested() with Qt::QueuedConnection and
+// unloads its DefaultInstance there: the window must not be destroyed inside
+// its own handler.
+class CaptureOptions_frm : public QDialog {
+    Q_OBJECT
+public:
+    CaptureOptions_frm(CaptureOptionsFields &fields, MessageBoxes &messages, QWidget *parent = nullptr);
+
+    // The capture object and the time fields of the recording.
+    ScreenCapture &CaptureEngine() { return m_fields.CaptureEngine(); }
+    CaptureOptionsFields &fields() { return m_fields; }
+
+    QGroupBox *Frame1;
+    QLabel *Label2;
+    QLineEdit *txtfps;
+    UpDownButtons *UpDown1;
+    HelpIcon *Picture6;
+    QLabel *Label1;
+    QLineEdit *bitrate_txt;
+    UpDownButtons *UpDown2;
+    HelpIcon *Picture1;
+    QCheckBox *capturecursor_chk;
+    QCheckBox *highlightCursor_chk;
+    HelpIcon *Picture4;
+    QPushButton *Command1;
+    QPushButton *Command2;
+    QLabel *VideoCodecsLabel;
+    QComboBox *VideoCodecs_cmb;
+    QTimer *Timer2;
+
+    // The recording controller's procedures of this window.
+    void StartRec();
+    void PauseRec();
+    void ResumeRec();
+    void StopRec();
+
+    static const QString FrameRateHelp;
+    static const QString BitRateHelp;
+    static const QString MouseCursorHelp;
+
+public slots:
+    void Form_Load();
+    void Command1_Click();
+    void Command2_Click();
+    void UpDown1_DownClick();
+    void UpDown1_UpClick();
+    void UpDown2_DownClick();
+    void UpDown2_UpClick();
+    void Picture6_Click();
+    void Picture1_Click();
+    void Picture4_Click();
+    void Timer2_Timer();
+
+    void reject() override;
+
+signals:
+    void unloadRequested();
+
+private:
+    CaptureOptionsFields &m_fields;
+    MessageBoxes &m_messages;
+};
