@@ -1,0 +1,4 @@
+#include <QtTest>
+class TestLibreOfficeImport : public QObject { Q_OBJECT };
+QTEST_MAIN(TestLibreOfficeImport)
+#include "test_libreoffice_import.moc"
