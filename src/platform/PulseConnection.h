@@ -69,11 +69,13 @@ public:
     void unlock();
     pa_context *connectLocked();
     bool waitLocked(const std::function<bool()> &done);
+    // Waits for an operation whose callback sets `done`; cancels it when the
+    // answer doesn't come. Takes over the reference to `op`.
+    bool awaitLocked(pa_operation *op, const bool &done);
     void signalLocked();
 
 private:
     void dropContextLocked();
-    bool awaitLocked(pa_operation *op, const bool &done);
 
     QByteArray m_server;
     int m_timeoutMs;

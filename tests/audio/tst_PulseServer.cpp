@@ -1,0 +1,230 @@
+// The microphone window and the recorder against real PulseAudio servers.
+// Each case starts its own server on a private socket, so that it can
+// change volumes and remove sources without touching anyone else's; pactl
+// checks what the program wrote.
+#include "audio/mic_frm.h"
+#include "platform/PulseConnection.h"
+#include "platform/PulseMixer.h"
+#include "platform/PulseWaveIn.h"
+#include "platform/fakes/ScriptedMessageBoxes.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+class PrivateServer {
+public:
+    explicit PrivateServer(const QStringList &modules)
+    {
+        QDir(m_dir.path()).mkpath(QStringLiteral("pulse"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path() + QStringLiteral("/pulse"));
+        env.remove(QStringLiteral("PULSE_SERVER"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList args{QStringLiteral("-n"),
+                         QStringLiteral("--daemonize=no"),
+                         QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--disallow-exit"),
+                         QStringLiteral("--use-pid-file=no"),
+                         QStringLiteral("-L"),
+                         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket()};
+        for (const QString &m : modules)
+            args << QStringLiteral("-L") << m;
+        m_process.start(QStringLiteral("pulseaudio"), args);
+        m_process.waitForStarted();
+        for (int i = 0; i < 100 && !ready(); ++i)
+            QThread::msleep(50);
+        if (!ready())
+            qWarning().noquote() << "pulseaudio did not start:" << m_process.readAll();
+    }
+    ~PrivateServer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    QString socket() const { return m_dir.path() + QStringLiteral("/native"); }
+    QByteArray address() const { return "unix:" + socket().toLocal8Bit(); }
+    bool ready() { return m_process.state() == QProcess::Running && pactl({QStringLiteral("info")}, nullptr); }
+
+    bool pactl(const QStringList &args, QString *output = nullptr)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + address()} + args);
+        if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return false;
+        if (output)
+            *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+        return true;
+    }
+
+    // The raw value and the per cent of every channel, as pactl reports them.
+    QList<QPair<int, int>> sourceVolume(const QString &source)
+    {
+        QString out;
+        pactl({QStringLiteral("get-source-volume"), source}, &out);
+        QList<QPair<int, int>> channels;
+        static const QRegularExpression re(QStringLiteral(R"((\d+) /\s+(\d+)%)"));
+        for (auto it = re.globalMatch(out); it.hasNext();) {
+            const auto m = it.next();
+            channels.append({m.captured(1).toInt(), m.captured(2).toInt()});
+        }
+        return channels;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+const QString NullSource = QStringLiteral("module-null-source source_name=test_microphone");
+const QString NullSink = QStringLiteral("module-null-sink sink_name=test_speakers");
+
+struct Program {
+    PulseConnection connection;
+    PulseMixer mixer{connection};
+    PulseWaveIn waveIn{connection};
+    ScriptedMessageBoxes messages;
+
+    explicit Program(const QByteArray &server) : connection(server) {}
+};
+
+} // namespace
+
+class TestPulseServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void windowSetsTheSourceVolume();
+    void nothingToRecordFrom_data();
+    void nothingToRecordFrom();
+    void captureDeliversOnTheUiThread();
+    void startOnAMissingDeviceFails();
+};
+
+void TestPulseServer::initTestCase()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+        QFAIL("pulseaudio is not installed (scripts/install-deps installs it)");
+}
+
+void TestPulseServer::windowSetsTheSourceVolume()
+{
+    PrivateServer server({NullSource, NullSink});
+    QVERIFY(server.ready());
+    QVERIFY(server.pactl({"set-source-volume", "test_microphone", "45%"}));
+    {
+        Program program(server.address());
+        mic_frm w(program.mixer, program.waveIn, program.messages);
+        QCOMPARE(w.cboDev->count(), 1); // the sink's monitor is no microphone
+        QCOMPARE(w.cboDev->itemText(0), QStringLiteral("Null Input"));
+        QCOMPARE(w.cboRecLine->count(), 1);
+        QCOMPARE(w.lblVolPer->text(), QStringLiteral("45%"));
+        QVERIFY(program.messages.shown.isEmpty());
+        // The load wrote the source's own volume back, unchanged.
+        QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{29491, 45}, {29491, 45}}));
+
+        w.sldVol->setValue(32768);
+        QCOMPARE(w.lblVolPer->text(), QStringLiteral("50%"));
+        QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{32769, 50}, {32769, 50}}));
+
+        w.sldVol->setValue(58982);
+        QCOMPARE(w.lblVolPer->text(), QStringLiteral("90%"));
+        w.sldVol->setValue(58981);
+        QCOMPARE(w.lblVolPer->text(), QStringLiteral("89%"));
+
+        w.sldVol->setValue(65535);
+        QCOMPARE(w.lblVolPer->text(), QStringLiteral("100%"));
+    }
+    // The window and its connection are gone; the server keeps the volume.
+    QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{65536, 100}, {65536, 100}}));
+}
+
+void TestPulseServer::nothingToRecordFrom_data()
+{
+    QTest::addColumn<bool>("serverRunning");
+    QTest::newRow("no server") << false;
+    QTest::newRow("server without an input") << true;
+}
+
+void TestPulseServer::nothingToRecordFrom()
+{
+    QFETCH(bool, serverRunning);
+    std::unique_ptr<PrivateServer> server;
+    QByteArray address = "unix:/nonexistent/vantorel-no-server";
+    if (serverRunning) {
+        server = std::make_unique<PrivateServer>(QStringList{NullSink});
+        QVERIFY(server->ready());
+        address = server->address();
+    }
+    Program program(address);
+    mic_frm w(program.mixer, program.waveIn, program.messages);
+    QCOMPARE(w.cboDev->count(), 0);
+    QCOMPARE(w.cboRecLine->count(), 0);
+    QCOMPARE(w.lblVolPer->text(), QStringLiteral("0%"));
+    QVERIFY(program.messages.shown.isEmpty());
+    w.sldVol->setValue(40000); // nothing to write to; must not fail
+    QCOMPARE(w.lblVolPer->text(), QStringLiteral("61%"));
+}
+
+void TestPulseServer::captureDeliversOnTheUiThread()
+{
+    PrivateServer server({NullSource});
+    QVERIFY(server.ready());
+    Program program(server.address());
+    WaveInRecorder recorder(program.mixer, program.waveIn);
+    QVERIFY(recorder.SelectDevice(0));
+
+    int buffers = 0;
+    bool wrongShape = false;
+    bool offThread = false;
+    connect(&recorder, &WaveInRecorder::GotData, this, [&](QVector<qint16> &samples, qint32 &bytes) {
+        ++buffers;
+        wrongShape |= samples.size() != recorder.BufferSize() / 2 || bytes != recorder.BufferSize();
+        offThread |= QThread::currentThread() != qApp->thread();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(recorder.StartRecord(44100, 2));
+    QVERIFY(recorder.IsRecording());
+    QTRY_VERIFY_WITH_TIMEOUT(buffers >= 1, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(buffers >= 12, 3000); // more than the ring holds: buffers come back
+    QVERIFY(!wrongShape);
+    QVERIFY(!offThread);
+
+    QVERIFY(recorder.StopRecord());
+    QVERIFY(!recorder.IsRecording());
+    const int atStop = buffers;
+    QTest::qWait(200);
+    QCOMPARE(buffers, atStop);
+}
+
+void TestPulseServer::startOnAMissingDeviceFails()
+{
+    PrivateServer server({NullSource});
+    QVERIFY(server.ready());
+    Program program(server.address());
+    WaveInRecorder recorder(program.mixer, program.waveIn);
+    QVERIFY(recorder.SelectDevice(0));
+    QVERIFY(server.pactl({"unload-module", "module-null-source"}));
+    QVERIFY(!recorder.StartRecord(44100, 2));
+    QVERIFY(!recorder.IsRecording());
+    QVERIFY(recorder.StopRecord());
+}
+
+QTEST_MAIN(TestPulseServer)
+#include "tst_PulseServer.moc"
