@@ -17,6 +17,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 
 class PrivateServer {
@@ -29,6 +31,10 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
         env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path() + QStringLiteral("/pulse"));
         env.remove(QStringLiteral("PULSE_SERVER"));
+        // Kept off the session bus: a server already there (the one the test
+        // script starts) holds the bus names a second server would die for.
+        env.remove(QStringLiteral("DISPLAY"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QStringList args{QStringLiteral("-n"),
@@ -56,6 +62,7 @@ public:
         }
     }
 
+    qint64 pid() const { return m_process.processId(); }
     QString socket() const { return m_dir.path() + QStringLiteral("/native"); }
     QByteArray address() const { return "unix:" + socket().toLocal8Bit(); }
     bool ready() { return m_process.state() == QProcess::Running && pactl({QStringLiteral("info")}, nullptr); }
@@ -99,7 +106,7 @@ struct Program {
     PulseWaveIn waveIn{connection};
     ScriptedMessageBoxes messages;
 
-    explicit Program(const QByteArray &server) : connection(server) {}
+    explicit Program(const QByteArray &server, int timeoutMs = 2000) : connection(server, timeoutMs) {}
 };
 
 } // namespace
@@ -112,6 +119,7 @@ private slots:
     void windowSetsTheSourceVolume();
     void nothingToRecordFrom_data();
     void nothingToRecordFrom();
+    void hungServerDoesNotHang();
     void captureDeliversOnTheUiThread();
     void startOnAMissingDeviceFails();
 };
@@ -179,6 +187,35 @@ void TestPulseServer::nothingToRecordFrom()
     QVERIFY(program.messages.shown.isEmpty());
     w.sldVol->setValue(40000); // nothing to write to; must not fail
     QCOMPARE(w.lblVolPer->text(), QStringLiteral("61%"));
+}
+
+// A server that stops answering (here: stopped with SIGSTOP) costs one
+// timeout; the requests after it fail at once until the server is tried
+// again later.
+void TestPulseServer::hungServerDoesNotHang()
+{
+    PrivateServer server({NullSource});
+    QVERIFY(server.ready());
+    Program program(server.address(), 300);
+    mic_frm w(program.mixer, program.waveIn, program.messages);
+    QCOMPARE(w.cboDev->count(), 1);
+
+    QVERIFY(::kill(pid_t(server.pid()), SIGSTOP) == 0);
+    QElapsedTimer clock;
+    clock.start();
+    w.sldVol->setValue(1000);
+    w.sldVol->setValue(2000);
+    w.cboDev->setCurrentIndex(-1);
+    w.cboDev->setCurrentIndex(0); // runs the device choice against the hung server
+    mic_frm second(program.mixer, program.waveIn, program.messages);
+    const qint64 elapsed = clock.elapsed();
+    ::kill(pid_t(server.pid()), SIGCONT);
+
+    QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
+    QCOMPARE(w.lblVolPer->text(), QStringLiteral("3%"));
+    QCOMPARE(second.cboDev->count(), 0);
+    QCOMPARE(program.messages.shown.size(), 1); // the device choice could not open the mixer
+    QCOMPARE(program.messages.shown[0].text, QStringLiteral("Couldn't select device!"));
 }
 
 void TestPulseServer::captureDeliversOnTheUiThread()
