@@ -23,7 +23,10 @@ MsgResult QtMessageBoxes::show(QWidget *parent, const MessageRequest &request)
 {
     QMessageBox box(parent);
     box.setWindowTitle(request.title.isEmpty() ? applicationTitle() : request.title);
-    box.setText(request.text);
+    // Texts keep their line breaks as the program writes them (CR); the box wants LF.
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    box.setText(text);
     switch (request.icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;

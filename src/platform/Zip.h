@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The ZIP component: a packer that writes an archive of files stored under
+// their bare names, and an unpacker that writes an archive's entries flat
+// into one folder.
+
+class ZipPacker {
+public:
+    QString DestinationZipFile;
+
+    // A file, or a folder path ending in a wildcard pattern ("/data/*.jpg",
+    // matched without regard to letter case). Each file becomes an entry
+    // under its bare name; a pattern without matches adds nothing, and a name
+    // already added is not added twice.
+    void AddFileToZip(const QString &path);
+
+    // Writes the archive; false (with lastError) when it could not be
+    // written. An earlier file of that name is replaced only once the new
+    // archive is complete.
+    bool Zip();
+
+    QStringList entries() const;
+    QString lastError() const { return m_error; }
+
+private:
+    QStringList m_files;
+    QString m_error;
+};
+
+class ZipUnpacker {
+public:
+    QString ZipFileName;
+    QString ExtractDir;
+    int ExtractList = 0; // 0: every entry
+
+    // Writes every file entry into ExtractDir under its bare name. An archive
+    // is outside input: folders, links and names that would leave ExtractDir
+    // ("..", absolute paths) never write outside it. False (with lastError)
+    // when the archive can't be read; entries that can't be written are
+    // skipped.
+    bool Unzip();
+
+    QStringList extracted() const { return m_extracted; }
+    QString lastError() const { return m_error; }
+
+private:
+    QStringList m_extracted;
+    QString m_error;
+};

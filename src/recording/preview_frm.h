@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class CommonDialog;
+class QMediaPlayer;
+class QPushButton;
+class QVideoWidget;
+
+// The review window: unpacks a saved package into the Preview folder and
+// plays its video. It opens on the file the shared dialog names last.
+class preview_frm : public QDialog {
+    Q_OBJECT
+public:
+    // Creating the window is loading it: unless `asf_name_lb` is "no_video",
+    // it unpacks and plays at once.
+    preview_frm(CommonDialog &dialog, const QString &asf_name_lb, QWidget *owner);
+    ~preview_frm() override;
+
+    QVideoWidget *WindowsMediaPlayer1;
+    QMediaPlayer *player;
+    QPushButton *Command3; // "Browse"
+    QPushButton *Command1; // "Close"
+
+    void Form_Load(const QString &asf_name_lb);
+    void auto_review();
+    void Command3_Click();
+    void Command1_Click();
+
+    // The Preview folder, for the window and its tests.
+    static QString previewFolder();
+
+signals:
+    // Close or the frame's close box: the holder lets the window go.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void clearPreviewFolder();
+    void unpackAndPlay(const QString &package);
+
+    CommonDialog &m_dialog;
+};

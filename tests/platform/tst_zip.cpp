@@ -1,0 +1,167 @@
+// The ZIP component: packing under bare names, and unpacking an archive that
+// may come from anywhere without writing outside the target folder.
+#include "platform/Zip.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QStringList listing(const QString &archive)
+{
+    const QString out = TestSupport::runCommand("unzip", {"-Z1", archive});
+    return out.split('\n', Qt::SkipEmptyParts);
+}
+
+// An archive with the given entries; a name ending in "@" becomes a link.
+void craft(const QString &archive, const QList<QPair<QByteArray, QByteArray>> &entries)
+{
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    QVERIFY(za);
+    for (const auto &[name, data] : entries) {
+        const bool link = name.endsWith('@');
+        const QByteArray entry = link ? name.chopped(1) : name;
+        if (entry.endsWith('/')) {
+            QVERIFY(zip_dir_add(za, entry.constData(), 0) >= 0);
+            continue;
+        }
+        auto *buffer = static_cast<char *>(malloc(size_t(data.size())));
+        memcpy(buffer, data.constData(), size_t(data.size()));
+        zip_source_t *src = zip_source_buffer(za, buffer, zip_uint64_t(data.size()), 1);
+        const zip_int64_t index = zip_file_add(za, entry.constData(), src, ZIP_FL_OVERWRITE);
+        QVERIFY2(index >= 0, entry.constData());
+        if (link)
+            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16);
+    }
+    QCOMPARE(zip_close(za), 0);
+}
+
+} // namespace
+
+class TestZip : public QObject {
+    Q_OBJECT
+private slots:
+    void packsFlatInOrder();
+    void emptyPackAndUnwritableDestination();
+    void hostileArchiveStaysInside();
+    void unreadableArchive();
+};
+
+void TestZip::packsFlatInOrder()
+{
+    QTemporaryDir tmp;
+    const QDir d(tmp.path());
+    d.mkpath("data/sub");
+    write(d.filePath("data/version.txt"), "Version 3.13.0\r\n");
+    write(d.filePath("data/Slide1.PNG"), "png");
+    write(d.filePath("data/slide2.jpg"), "jpg2");
+    write(d.filePath("data/slide1.JPG"), "jpg1");
+    write(d.filePath("data/slidetime.xml"), "<slides>");
+    write(d.filePath("data/abc.wmv"), QByteArray(100000, 'v'));
+    write(d.filePath("data/sub/deep.jpg"), "deep");
+
+    ZipPacker packer;
+    const QString data = d.filePath("data") + '/';
+    packer.AddFileToZip(data + "version.txt");
+    packer.AddFileToZip(data + "Slide1.PNG");
+    packer.AddFileToZip(data + "missing.txt");
+    packer.AddFileToZip(data + "*.jpg");
+    packer.AddFileToZip(data + "*.xml");
+    packer.AddFileToZip(data + "*.wmv");
+    packer.AddFileToZip(data + "*.png"); // Slide1.PNG is in already
+    packer.DestinationZipFile = data + "MyZip.zip";
+    QVERIFY2(packer.Zip(), qPrintable(packer.lastError()));
+
+    const QStringList expected = {"version.txt", "Slide1.PNG", "slide1.JPG", "slide2.jpg", "slidetime.xml", "abc.wmv"};
+    QCOMPARE(packer.entries(), expected);
+    QCOMPARE(listing(data + "MyZip.zip"), expected);
+
+    ZipUnpacker unpacker;
+    unpacker.ZipFileName = data + "MyZip.zip";
+    unpacker.ExtractDir = d.filePath("out");
+    d.mkpath("out");
+    QVERIFY(unpacker.Unzip());
+    QCOMPARE(unpacker.extracted(), expected);
+    QFile video(d.filePath("out/abc.wmv"));
+    QVERIFY(video.open(QIODevice::ReadOnly));
+    QCOMPARE(video.readAll(), QByteArray(100000, 'v'));
+}
+
+void TestZip::emptyPackAndUnwritableDestination()
+{
+    QTemporaryDir tmp;
+    ZipPacker empty;
+    empty.AddFileToZip(tmp.path() + "/*.wmv");
+    empty.DestinationZipFile = tmp.path() + "/empty.zip";
+    QVERIFY(empty.Zip());
+    QCOMPARE(QFileInfo(tmp.path() + "/empty.zip").size(), 22);
+
+    write(tmp.path() + "/a.txt", "a");
+    ZipPacker packer;
+    packer.AddFileToZip(tmp.path() + "/a.txt");
+    packer.DestinationZipFile = tmp.path() + "/no/such/folder/x.zip";
+    QVERIFY(!packer.Zip());
+    QVERIFY(!packer.lastError().isEmpty());
+}
+
+void TestZip::hostileArchiveStaysInside()
+{
+    QTemporaryDir tmp;
+    const QDir d(tmp.path());
+    d.mkpath("Preview");
+    d.mkpath("outside");
+    const QString archive = d.filePath("hostile.asf");
+    craft(archive, {{"../evil.txt", "evil"},
+                    {"../../outside/evil2.txt", "evil"},
+                    {QFile::encodeName(d.filePath("outside/abs.txt")), "abs"},
+                    {"sub/dir/clip.wmv", "video"},
+                    {"folder/", ""},
+                    {"link.txt@", "/etc/passwd"},
+                    {"..", "dots"},
+                    {"win\\style\\slide1.jpg", "jpg"}});
+
+    ZipUnpacker unpacker;
+    unpacker.ZipFileName = archive;
+    unpacker.ExtractDir = d.filePath("Preview");
+    QVERIFY(unpacker.Unzip());
+
+    QStringList inside = QDir(d.filePath("Preview")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    inside.sort();
+    QCOMPARE(inside, (QStringList{"abs.txt", "clip.wmv", "evil.txt", "evil2.txt", "slide1.jpg"}));
+    QVERIFY(QDir(d.filePath("outside")).isEmpty());
+    QStringList top = d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    top.sort();
+    QCOMPARE(top, (QStringList{"Preview", "hostile.asf", "outside"}));
+    QVERIFY(!QFileInfo(d.filePath("Preview/link.txt")).exists());
+}
+
+void TestZip::unreadableArchive()
+{
+    QTemporaryDir tmp;
+    write(tmp.path() + "/not-a-zip.asf", "this is not an archive");
+    ZipUnpacker unpacker;
+    unpacker.ExtractDir = tmp.path();
+    for (const QString &name : {QString("/not-a-zip.asf"), QString("/missing.asf")}) {
+        unpacker.ZipFileName = tmp.path() + name;
+        QVERIFY(!unpacker.Unzip());
+        QVERIFY(!unpacker.lastError().isEmpty());
+        QVERIFY(unpacker.extracted().isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestZip)
+#include "tst_zip.moc"

@@ -1,0 +1,165 @@
+// The review window: it unpacks the package the shared dialog names into the
+// Preview folder and plays its video; Browse opens another, and a package
+// from elsewhere never writes outside the Preview folder.
+#include "platform/CommonDialog.h"
+#include "platform/Zip.h"
+#include "platform/fakes/ScriptedDialogs.h"
+#include "recording/preview_frm.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVideoSink>
+#include <QVideoWidget>
+#include <QtTest>
+
+#include <zip.h>
+
+namespace {
+
+// A 3-second WMV2/WMA clip, written by ffmpeg.
+QString makeClip(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=24:duration=3",
+                            "-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-c:v", "wmv2", "-b:v", "700k",
+                            "-c:a", "wmav2", "-shortest", path});
+    ffmpeg.waitForFinished(60000);
+    return ffmpeg.exitCode() == 0 ? path : QString();
+}
+
+} // namespace
+
+class TestReview : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void opensNothingBeforeAPackage();
+    void playsTheSavedPackage();
+    void browseCancelEmptiesPreview();
+    void browseHostilePackage();
+
+private:
+    void waitUntilPlaying(preview_frm &w, bool countFrames);
+
+    TestSupport::ScopedAppData m_appData;
+    QTemporaryDir m_tmp;
+    QString m_package;
+    QString m_hostile;
+};
+
+void TestReview::initTestCase()
+{
+    const QString clip = makeClip(m_tmp.path() + "/aB3dE6gH.wmv");
+    QVERIFY2(!clip.isEmpty(), "ffmpeg could not write the clip");
+    QFile version(m_tmp.path() + "/version.txt");
+    QVERIFY(version.open(QIODevice::WriteOnly));
+    version.write("Version 3.13.0\r\n");
+    version.close();
+
+    ZipPacker packer;
+    packer.AddFileToZip(m_tmp.path() + "/version.txt");
+    packer.AddFileToZip(clip);
+    packer.DestinationZipFile = m_tmp.path() + "/talk.asf";
+    QVERIFY(packer.Zip());
+    m_package = packer.DestinationZipFile;
+
+    // A package with names that try to leave the folder.
+    m_hostile = m_tmp.path() + "/hostile.asf";
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(m_hostile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    QVERIFY(za);
+    const QByteArray abs = QFile::encodeName(m_tmp.path() + "/abs.txt");
+    for (const QByteArray &name : {QByteArray("../evil.txt"), abs})
+        zip_file_add(za, name.constData(), zip_source_buffer(za, "x", 1, 0), 0);
+    zip_file_add(za, "sub/dir/clip.wmv", zip_source_file(za, QFile::encodeName(clip).constData(), 0, -1), 0);
+    QCOMPARE(zip_close(za), 0);
+}
+
+void TestReview::init()
+{
+    QDir().mkpath(preview_frm::previewFolder());
+    QFile stale(preview_frm::previewFolder() + "/stale.jpg");
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+}
+
+// Playing, with a length and a picture; with countFrames, frames reach the screen.
+void TestReview::waitUntilPlaying(preview_frm &w, bool countFrames)
+{
+    int frames = 0;
+    const QMetaObject::Connection counting =
+        connect(w.WindowsMediaPlayer1->videoSink(), &QVideoSink::videoFrameChanged, &w, [&frames] { ++frames; });
+    const auto stopCounting = qScopeGuard([&] { disconnect(counting); });
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(w.player->playbackState(), QMediaPlayer::PlayingState, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.player->duration() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.player->hasVideo(), 20000);
+    if (countFrames)
+        QTRY_VERIFY_WITH_TIMEOUT(frames > 5, 20000);
+}
+
+void TestReview::opensNothingBeforeAPackage()
+{
+    ScriptedDialogs dialogs;
+    CommonDialog dialog(dialogs, nullptr);
+    dialog.FileName = m_package;
+    preview_frm w(dialog, "no_video", nullptr);
+    QCOMPARE(w.windowTitle(), QString("Review Video Presentation"));
+    QCOMPARE(QDir(preview_frm::previewFolder()).entryList(QDir::Files), QStringList{"stale.jpg"});
+    QVERIFY(w.player->source().isEmpty());
+}
+
+void TestReview::playsTheSavedPackage()
+{
+    ScriptedDialogs dialogs;
+    CommonDialog dialog(dialogs, nullptr);
+    dialog.FileName = m_package;
+    preview_frm w(dialog, m_package, nullptr);
+    QStringList files = QDir(preview_frm::previewFolder()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList{"aB3dE6gH.wmv", "version.txt"}));
+    waitUntilPlaying(w, true);
+
+    QSignalSpy unloaded(&w, &preview_frm::unloaded);
+    w.Command1->click();
+    QCOMPARE(unloaded.size(), 1);
+    QVERIFY(w.isHidden());
+}
+
+void TestReview::browseCancelEmptiesPreview()
+{
+    ScriptedDialogs dialogs;
+    CommonDialog dialog(dialogs, nullptr);
+    preview_frm w(dialog, "no_video", nullptr);
+    w.Command3->click();
+    QCOMPARE(dialogs.fileRequests.size(), 1);
+    const FileDialogRequest &asked = dialogs.fileRequests.first();
+    QCOMPARE(asked.kind, FileDialogRequest::Kind::Open);
+    QCOMPARE(asked.title, QString("Preview Video Presentation"));
+    QCOMPARE(asked.nameFilters, QStringList{"Vantorel Video File (*.asf)"});
+    QCOMPARE(dialog.FileName, QString("*.asf"));
+    QVERIFY(QDir(preview_frm::previewFolder()).isEmpty());
+    QVERIFY(w.player->source().isEmpty());
+}
+
+void TestReview::browseHostilePackage()
+{
+    ScriptedDialogs dialogs;
+    CommonDialog dialog(dialogs, nullptr);
+    preview_frm w(dialog, "no_video", nullptr);
+    dialogs.answerFile(m_hostile);
+    w.Command3->click();
+    QStringList files = QDir(preview_frm::previewFolder()).entryList(QDir::Files);
+    files.sort();
+    QCOMPARE(files, (QStringList{"abs.txt", "clip.wmv", "evil.txt"}));
+    QVERIFY(!QFile::exists(m_tmp.path() + "/abs.txt"));
+    QVERIFY(!QFile::exists(QFileInfo(preview_frm::previewFolder()).path() + "/evil.txt"));
+    waitUntilPlaying(w, false);
+}
+
+QTEST_MAIN(TestReview)
+#include "tst_review.moc"
