@@ -85,13 +85,14 @@ public:
     QString myMediaType;
     QString SlideCaption;
 
-    // State fields the user never sees; the text is the value.
-    QString ppt_txt = QStringLiteral("no");
-    QString asf_name_lb = QStringLiteral("no_video");
-    QString TempVidFile_txt = QStringLiteral("TempVidFile_txt");
-    QString Text2 = QStringLiteral("R");
-    QString background_txt = QStringLiteral("Text8");
-    QString mouse_lb = QStringLiteral("up");
+    // State fields the user never sees, by the names the program knows them.
+    MainWindowFields fields;
+    QString &ppt_txt = fields.ppt_txt;
+    QString &asf_name_lb = fields.asf_name_lb;
+    QString &TempVidFile_txt = fields.TempVidFile_txt;
+    QString &Text2 = fields.Text2;
+    QString &background_txt = fields.background_txt;
+    QString &mouse_lb = fields.mouse_lb;
 
     CommonDialog CommonDialog1;
 

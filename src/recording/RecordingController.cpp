@@ -1,0 +1,130 @@
+#include "RecordingController.h"
+
+#include "RecordingHost.h"
+#include "RecordingSession.h"
+#include "core/DataFolder.h"
+#include "core/ProgramFolder.h"
+#include "core/ProgramState.h"
+#include "core/Units.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowSystem.h"
+
+#include <QFile>
+#include <QTimer>
+
+RecordingController::RecordingController(RecordingHost &host, std::function<RecordingSession &()> session,
+                                         std::function<void()> startCapture, QObject *parent)
+    : QObject(parent), countDown_tmr2(new QTimer(this)), m_host(host), m_session(std::move(session)),
+      m_startCapture(std::move(startCapture))
+{
+    countDown_tmr2->setObjectName(QStringLiteral("countDown_tmr2"));
+    countDown_tmr2->setInterval(1000);
+    connect(countDown_tmr2, &QTimer::timeout, this, &RecordingController::countDown_tmr2_Timer);
+}
+
+void RecordingController::toolbar_record()
+{
+    if (m_host.programState().RecordState == RecordStates::Stop)
+        GoRecord();
+}
+
+void RecordingController::GoRecord()
+{
+    ProgramState &state = m_host.programState();
+    MainWindowFields &fields = m_host.mainFields();
+    fields.asf_name_lb = QStringLiteral("no_video");
+    m_host.center_form();
+
+    if (fields.ppt_txt == u"no") {
+        m_host.messages().MsgBox(m_host.mainWindow(),
+                                 QStringLiteral("Please click Open button to load your slides before recording!"),
+                                 MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Vantorel"));
+        return;
+    }
+
+    const long long level = leadingNumber(m_host.micLevelCaption());
+    if (level < 90) {
+        const MsgResult answer = m_host.messages().MsgBox(
+            m_host.mainWindow(),
+            QStringLiteral("Microphone level is low!\rWould you like to adjust the audio level before recording?"),
+            MsgButtons::YesNo, MsgIcon::Exclamation, QStringLiteral("Vantorel"), MsgResult::No);
+        if (answer == MsgResult::Yes) {
+            m_host.showMicWindow();
+            return;
+        }
+    }
+
+    state.CurrentSlide = QStringLiteral("1");
+    m_host.setSlideCaption(QStringLiteral("Slide ") + state.CurrentSlide + u'/' + state.SlideCount);
+    m_host.LoadSlide();
+    m_host.windowSystem().setMinimizeButton(m_host.mainWindow(), false);
+    state.SlideTimeEntries.clear();
+    deleteWMV();
+    countDown();
+    m_host.setCountdownVisible(true);
+    m_host.setCountdownPicture(programFile(QStringLiteral("5s.gif")));
+}
+
+void RecordingController::deleteWMV()
+{
+    ProgramState &state = m_host.programState();
+    state.DataFolder = DataFolderRules::dataFolderPath();
+    DataFolderRules::deleteMatching(state.DataFolder, {QStringLiteral("MyZip.zip")});
+    DataFolderRules::deleteMatching(state.DataFolder, {QStringLiteral("*.wmv")});
+}
+
+void RecordingController::countDown()
+{
+    CountdownValue = 5;
+    m_host.setCountdownVisible(true);
+    countDown_tmr2->start();
+}
+
+void RecordingController::countDown_tmr2_Timer()
+{
+    CountdownValue -= 1;
+    CountdownImage = QString::number(CountdownValue) + QStringLiteral("s.gif");
+    if (CountdownValue >= 1) {
+        m_host.beep(900, 200);
+        m_host.setCountdownPicture(programFile(CountdownImage));
+    } else {
+        m_host.setCountdownPicture(programFile(QStringLiteral("records.gif")));
+    }
+    if (CountdownValue == 0) {
+        countDown_tmr2->stop();
+        m_host.setChangeBackgroundVisible(false);
+        m_startCapture();
+    }
+}
+
+bool RecordingController::addVersion()
+{
+    QFile f(m_host.programState().DataFolder + QStringLiteral("/version.txt"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray line = m_host.versionText().toLocal8Bit() + "\r\n";
+    return f.write(line) == line.size();
+}
+
+void RecordingController::toolbar_stop()
+{
+    // One Stop runs once, even when a second one arrives while the first
+    // lets the window paint.
+    if (m_stopping || m_host.programState().RecordState != RecordStates::Record)
+        return;
+    m_stopping = true;
+    m_host.setCountdownVisible(false);
+    m_host.setStatusPanel(1, QStringLiteral("Wait..."));
+    m_host.yield();
+    m_host.yield();
+    m_host.programState().DataFolder = DataFolderRules::dataFolderPath();
+    // Neither the timing log nor the version file may keep the capture from
+    // stopping: without them the package holds the video and the slides.
+    m_host.XMLSlideFinish();
+    addVersion();
+    m_session().StopRec();
+    m_host.yield();
+    m_host.setChangeBackgroundVisible(true);
+    m_host.windowSystem().setMinimizeButton(m_host.mainWindow(), true);
+    m_stopping = false;
+}

@@ -1,0 +1,155 @@
+#include "RecordingSession.h"
+
+#include "CaptureOptions_frm.h"
+#include "Packager.h"
+#include "RecordingHost.h"
+#include "core/DataFolder.h"
+#include "core/ProgramState.h"
+#include "core/Units.h"
+#include "platform/WindowSystem.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace {
+QDateTime wholeSecond(const QDateTime &t)
+{
+    return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch());
+}
+} // namespace
+
+RecordingSession::RecordingSession(CaptureOptionsFields &fields, RecordingHost &host, Clock now)
+    : m_fields(fields), m_host(host), m_now(std::move(now))
+{
+    if (!m_now)
+        m_now = [] { return QDateTime::currentDateTime(); };
+}
+
+QString RecordingSession::clockText(qint64 seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const qint64 h = (seconds / 3600) % 24, m = (seconds / 60) % 60, s = seconds % 60;
+    return QStringLiteral("%1:%2:%3")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg(m, 2, 10, QLatin1Char('0'))
+        .arg(s, 2, 10, QLatin1Char('0'));
+}
+
+QString RecordingSession::RandomString(int n)
+{
+    static const QString alphabet =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    QString s;
+    s.reserve(n);
+    for (int i = 0; i < n; ++i)
+        s += alphabet.at(int(QRandomGenerator::global()->bounded(alphabet.size())));
+    return s;
+}
+
+QString RecordingSession::StartRec(const CaptureOptionValues &options)
+{
+    ProgramState &state = m_host.programState();
+    MainWindowFields &fields = m_host.mainFields();
+    ScreenCapture &engine = m_fields.CaptureEngine();
+
+    m_host.windowSystem().setTopMost(m_host.mainWindow(), true);
+    m_fields.MoveLocked = !m_fields.MoveLocked;
+    m_host.windowSystem().setMoveAllowed(m_host.mainWindow(), !m_fields.MoveLocked);
+
+    engine.CaptureCursor = options.capturecursor;
+    if (options.highlightCursor) {
+        engine.HighlightCursor = true;
+    } else {
+        engine.HighlightCursor = false;
+        engine.HighlightSetting = 35;
+    }
+    engine.VideoBitRate = int32_t(roundHalfEven(double(leadingNumber(options.bitrate_txt)) * 1000.0));
+    engine.FrameRate = float(options.txtfps.trimmed().toFloat());
+    if (engine.FrameRate <= 0)
+        engine.FrameRate = float(leadingNumber(options.txtfps));
+
+    const QRect stage = m_host.stageScreenRect();
+    engine.CaptureMode = 0;
+    engine.CaptureTop = stage.top();
+    engine.CaptureLeft = stage.left();
+    engine.CaptureWidth = stage.width();
+    engine.CaptureHeight = stage.height();
+    engine.OutputWidth = 746;
+    engine.OutputHeight = 420;
+
+    const QString name = RandomString(8);
+    const QString path = DataFolderRules::dataFolderPath() + u'/' + name + QStringLiteral(".wmv");
+    fields.TempVidFile_txt = path;
+    engine.OutputFile = path;
+
+    m_fields.RecordStartTime = wholeSecond(m_now());
+    m_fields.PausedTotal = 0;
+    engine.StartCapture();
+    m_clockRunning = true;
+    state.RecordState = RecordStates::Record;
+    m_host.setStatusPanel(1, QStringLiteral("Recording ..."));
+    fields.Text2 = QStringLiteral("R");
+    return engine.lastError();
+}
+
+QString RecordingSession::PauseRec()
+{
+    m_host.windowSystem().setTopMost(m_host.mainWindow(), false);
+    m_host.mainFields().Text2 = QStringLiteral("P");
+    m_fields.PauseStartTime = wholeSecond(m_now());
+    m_host.setStatusPanel(1, QStringLiteral("Paused ..."));
+    ScreenCapture &engine = m_fields.CaptureEngine();
+    engine.PauseCapture();
+    m_clockRunning = false;
+    return engine.lastError();
+}
+
+QString RecordingSession::ResumeRec()
+{
+    ScreenCapture &engine = m_fields.CaptureEngine();
+    engine.StartCapture();
+    m_fields.ResumeTime = wholeSecond(m_now());
+    m_fields.PausedTotal += m_fields.PauseStartTime.secsTo(m_fields.ResumeTime);
+    m_host.setStatusPanel(1, QStringLiteral("Recording ..."));
+    m_clockRunning = true;
+    return engine.lastError();
+}
+
+void RecordingSession::StopMoveForm()
+{
+    m_fields.MoveLocked = !m_fields.MoveLocked;
+    m_host.windowSystem().setMoveAllowed(m_host.mainWindow(), !m_fields.MoveLocked);
+}
+
+void RecordingSession::StopRec()
+{
+    ScreenCapture &engine = m_fields.CaptureEngine();
+    engine.StopCapture();
+    const QString captureError = engine.lastError();
+    m_host.programState().RecordState = RecordStates::Stop;
+    m_host.setStatusPanel(1, QStringLiteral("Ready..."));
+    m_clockRunning = false;
+    m_host.windowSystem().setTopMost(m_host.mainWindow(), false);
+    StopMoveForm();
+
+    Packager::Context c;
+    c.dataFolder = DataFolderRules::dataFolderPath();
+    c.tempVideo = m_host.mainFields().TempVidFile_txt;
+    c.captureError = captureError;
+    c.dialog = &m_host.commonDialog();
+    c.messages = &m_host.messages();
+    c.parent = m_host.mainWindow();
+    c.sleep = [](int ms) { QThread::msleep(ulong(ms)); };
+    Packager::ZipAsf(c, m_host.mainFields().asf_name_lb);
+}
+
+void RecordingSession::Timer2_Timer()
+{
+    const qint64 gross = m_fields.RecordStartTime.secsTo(wholeSecond(m_now()));
+    const qint64 net = gross - m_fields.PausedTotal;
+    const QString text = clockText(m_host.mainFields().Text2 == u"R" ? gross : net);
+    m_host.programState().ElapsedTime = text;
+    m_host.setStatusPanel(4, text);
+}
