@@ -34,16 +34,18 @@ namespace {
 // Process groups of conversions still running. If the program ends while one
 // runs (the window closed during an import), the exit handler kills them, so
 // no soffice outlives the recorder.
-QMutex groupsMutex;
+// Neither is ever destroyed: the exit handler may run after static
+// destructors.
+QBasicMutex groupsMutex;
 QSet<pid_t> &liveGroups()
 {
-    static QSet<pid_t> groups;
-    return groups;
+    static auto *groups = new QSet<pid_t>;
+    return *groups;
 }
 
 void killLiveGroups()
 {
-    QMutexLocker lock(&groupsMutex);
+    const QMutexLocker lock(&groupsMutex);
     for (pid_t g : std::as_const(liveGroups()))
         ::kill(-g, SIGKILL);
     liveGroups().clear();

@@ -5,6 +5,8 @@
 // then converted by LibreOffice into the formats the recorder opens.
 
 #include <QColor>
+#include <QPoint>
+#include <QSize>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,7 +22,7 @@ inline QColor slideColor(int n)
     return QColor((n * 53) % 200 + 30, (n * 97) % 200 + 30, (n * 151) % 200 + 30);
 }
 
-// Where to read a slide's colour: below its centred number.
+// Where to read a slide's colour: away from its number at the top left.
 inline QPoint colourSpot(const QSize &size)
 {
     return QPoint(size.width() / 10, size.height() * 17 / 20);
@@ -34,19 +36,19 @@ inline QByteArray fodp(int slides, double widthCm, double heightCm)
     QString styles, pages;
     for (int n = 1; n <= slides; ++n) {
         styles += QStringLiteral(
-                      "<style:style style:name=\"s%1\" style:family=\"graphic\"><style:graphic-properties "
-                      "draw:stroke=\"none\" draw:fill=\"solid\" draw:fill-color=\"%2\"/>"
-                      "<style:text-properties fo:font-size=\"54pt\" fo:color=\"#ffffff\"/></style:style>\n")
+                      "<style:style style:name=\"dp%1\" style:family=\"drawing-page\"><style:drawing-page-properties "
+                      "draw:background-size=\"full\" draw:fill=\"solid\" draw:fill-color=\"%2\"/></style:style>\n")
                       .arg(n)
                       .arg(slideColor(n).name());
         pages += QStringLiteral(
-                     "<draw:page draw:name=\"page%1\" draw:master-page-name=\"Plain\">"
-                     "<draw:custom-shape draw:style-name=\"s%1\" svg:x=\"0cm\" svg:y=\"0cm\" svg:width=\"%2\" "
-                     "svg:height=\"%3\"><text:p>Slide %1</text:p><draw:enhanced-geometry draw:type=\"rectangle\"/>"
-                     "</draw:custom-shape></draw:page>\n")
-                     .arg(n)
-                     .arg(w, h);
+                     "<draw:page draw:name=\"page%1\" draw:style-name=\"dp%1\" draw:master-page-name=\"Plain\">"
+                     "<draw:frame draw:text-style-name=\"number\" svg:x=\"1cm\" svg:y=\"1cm\" svg:width=\"12cm\" "
+                     "svg:height=\"3cm\"><draw:text-box><text:p text:style-name=\"number\">Slide %1</text:p>"
+                     "</draw:text-box></draw:frame></draw:page>\n")
+                     .arg(n);
     }
+    styles += QStringLiteral("<style:style style:name=\"number\" style:family=\"paragraph\"><style:text-properties "
+                             "fo:font-size=\"40pt\" fo:color=\"#ffffff\"/></style:style>\n");
     const QString doc = QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
