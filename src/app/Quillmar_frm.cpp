@@ -6,6 +6,11 @@
 #include "core/ProgramFolder.h"
 #include "core/Units.h"
 #include "frmAbout.h"
+#include "media/SlideDeck.h"
+#include "media/SlideImport.h"
+#include "media/SlideInk.h"
+#include "media/SlideTimingLog.h"
+#include "media/SlidesPanel.h"
 #include "platform/ExplorerBar.h"
 #include "platform/ImageBox.h"
 #include "platform/StatusBar.h"
@@ -52,11 +57,18 @@ Quillmar_frm::Quillmar_frm(ProgramState &state, const PlatformServices &platform
     connect(ebDemo, &ExplorerBar::ItemClick, this, &Quillmar_frm::ebDemo_ItemClick);
     buildStage();
     buildBottomRow();
+    buildSlides();
 
     Form_Initialize();
 }
 
-Quillmar_frm::~Quillmar_frm() = default;
+Quillmar_frm::~Quillmar_frm()
+{
+    // The slide objects hold references to widgets; they go first.
+    m_import.reset();
+    m_ink.reset();
+    m_deck.reset();
+}
 
 void Quillmar_frm::Form_Initialize()
 {

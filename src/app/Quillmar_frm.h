@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class asxToolbar;
 class ExplorerBar;
@@ -17,8 +18,13 @@ class ImageBox;
 class QLabel;
 class QPushButton;
 class RecorderActions;
+class SlideDeck;
+class SlideImport;
+class SlideInk;
+class SlideTimingLog;
 class StatusBar;
 class frmAbout;
+struct SlidesPanel;
 
 // The main window: toolbar, side menu, stage and status bar. It keeps the
 // window-level state the subsystems share and forwards each command to the
@@ -69,8 +75,24 @@ public:
     // Stage.
     void setMediaType();
     void setWindowMode();
+
+    // Slides.
+    void openSlides();
     void LoadSlide();
     void ResizeSlide();
+    void navigation_TB_ButtonClick(const QString &key);
+    void pens_TB_ButtonClick(const QString &key);
+    void XMLSlideFinish();
+    SlideDeck &slides() { return *m_deck; }
+    SlideInk &ink() { return *m_ink; }
+    SlideImport &slideImport() { return *m_import; }
+    const SlidesPanel &slidesPanel() const { return *m_slidesPanel; }
+
+    // The microphone picture beside the stage.
+    void Image3_Click();
+
+    // The stage's rectangle on the screen, border included: what is recorded.
+    QRect stageScreenRect() const;
 
     // Helpers.
     void center_form();
@@ -126,18 +148,25 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildToolbar();
     void buildMenuPanels();
     void buildStage();
     void buildBottomRow();
+    void buildSlides();
     void chooseMedia(const QString &mediaType);
 
     ProgramState &m_state;
     PlatformServices m_platform;
     RecorderActions &m_actions;
     DefaultInstance<frmAbout> frmAboutInstance;
+    std::unique_ptr<SlideTimingLog> m_timingLog;
+    std::unique_ptr<SlideDeck> m_deck;
+    std::unique_ptr<SlidesPanel> m_slidesPanel;
+    std::unique_ptr<SlideInk> m_ink;
+    std::unique_ptr<SlideImport> m_import;
     bool m_loaded = false;
     bool m_unloading = false;
 };

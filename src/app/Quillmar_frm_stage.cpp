@@ -2,12 +2,14 @@
 #include "Quillmar_frm.h"
 
 #include "RecorderActions.h"
+#include "core/ToolbarArt.h"
 #include "core/Units.h"
 #include "platform/AsxToolbar.h"
 #include "platform/ExplorerBar.h"
 #include "platform/ImageBox.h"
 #include "platform/StatusBar.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -92,6 +94,10 @@ void Quillmar_frm::buildBottomRow()
     Image3->setObjectName(QStringLiteral("Image3"));
     Image3->setGeometry(twipsRect(14640, 7080, 480, 480));
     Image3->setAccessibleName(QStringLiteral("Microphone"));
+    Image3->setToolTip(QStringLiteral("Microphone Level"));
+    Image3->setPixmap(ToolbarArt::picture(QStringLiteral("microphone"), Image3->width()).pixmap(Image3->size()));
+    Image3->setCursor(Qt::PointingHandCursor);
+    Image3->installEventFilter(this);
 
     // Each panel is at least 2540 twips wide.
     StatusBar1 = new StatusBar(6, int(std::ceil(2540 / TwipsPerPixel)), this);
@@ -101,6 +107,28 @@ void Quillmar_frm::buildBottomRow()
     StatusBar1->setPanel(5, QStringLiteral("myWindowMode"));
     StatusBar1->setPanel(6, QStringLiteral("myMediaType"));
     StatusBar1->raise();
+}
+
+bool Quillmar_frm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Image3 && event->type() == QEvent::MouseButtonRelease) {
+        Image3_Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Quillmar_frm::Image3_Click()
+{
+    if (m_state.RecordState == RecordStates::Record)
+        return;
+    m_actions.showMicWindow();
+}
+
+QRect Quillmar_frm::stageScreenRect() const
+{
+    const QRect frame = Picture1->frameGeometry();
+    return QRect(Picture1->parentWidget()->mapToGlobal(frame.topLeft()), frame.size());
 }
 
 void Quillmar_frm::setMediaType()
@@ -147,15 +175,3 @@ void Quillmar_frm::setWindowMode()
     m_actions.setWindowMode();
 }
 
-void Quillmar_frm::LoadSlide()
-{
-    ResizeSlide();
-}
-
-void Quillmar_frm::ResizeSlide()
-{
-    // The container's size in twips over the twips per pixel.
-    const double w = pixelsToTwips(slide_img_back->width()) / TwipsPerPixel;
-    const double h = pixelsToTwips(slide_img_back->height()) / TwipsPerPixel;
-    slide_img->ResizeImage(roundHalfEven(w), roundHalfEven(h));
-}

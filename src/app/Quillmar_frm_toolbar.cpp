@@ -132,7 +132,7 @@ void Quillmar_frm::toolbar_open()
 {
     if (m_state.RecordState == RecordStates::Record)
         return;
-    m_actions.openSlides();
+    openSlides();
     myMediaType = QStringLiteral("slides");
     setMediaType();
     if (myWindowMode == u"fullcam") {

@@ -10,13 +10,13 @@ class RecorderActions {
 public:
     virtual ~RecorderActions() = default;
 
-    virtual void openSlides() {}     // open dialog and slide import
     virtual void showOptions() {}    // the recording-options window, modal
     virtual void GoRecord() {}       // checks, then the countdown
     virtual void PauseRec() {}       // capture paused
     virtual void ResumeRec() {}      // capture running again
     virtual void stopRecording() {}  // timing log, version file, capture stop, package
     virtual void showReview() {}     // the review window, modal
+    virtual void showMicWindow() {}  // the microphone window, modal
     virtual void Start_full() {}     // screen-recording mode
     virtual void DrawPrepare() {}    // the drawing board made ready
     virtual void setWindowMode() {}  // the stage laid out for the window mode

@@ -1,11 +1,18 @@
 #include "Quillmar_frm.h"
-#include "RecorderActions.h"
+#include "RecorderApp.h"
+#include "platform/Beep.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/PulseConnection.h"
+#include "platform/PulseMixer.h"
+#include "platform/PulseWaveIn.h"
+#include "platform/ScreenCapture.h"
 #include "platform/Shell.h"
 #include "platform/WindowSystem.h"
 
 #include <QApplication>
+
+#include <unistd.h>
 
 namespace {
 
@@ -15,6 +22,10 @@ int Main(int argc, char **argv)
     // The recorder captures the X11 screen; under Wayland it runs through XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // The web panels' browser refuses to start as root without this; users
+    // are never root, so only then.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantorel Recorder"));
     QApplication::setOrganizationName(QStringLiteral("Vantorel"));
@@ -23,12 +34,20 @@ int Main(int argc, char **argv)
     QtDialogBackend dialogs;
     QtShell shell;
     X11WindowSystem windows;
-    PlatformServices platform{&messages, &dialogs, &shell, &windows};
+    PulseConnection pulse;
+    PulseMixer mixer(pulse);
+    PulseWaveIn waveIn(pulse);
+    PulseBeeper beeper;
 
-    ProgramState state;
-    RecorderActions actions;
-    Quillmar_frm mainWindow(state, platform, actions);
-    mainWindow.Show();
+    RecorderApp::Components components;
+    components.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+    components.mixer = &mixer;
+    components.waveIn = &waveIn;
+    components.beeper = &beeper;
+    components.captureFactory = [] { return createFfmpegScreenCapture(); };
+
+    RecorderApp recorder(std::move(components));
+    recorder.window().Show();
     return app.exec();
 }
 

@@ -18,7 +18,7 @@ void PulseBeeper::Beep(int frequencyHz, int durationMs)
     if (!s)
         return;
     const int frames = Rate * durationMs / 1000;
-    std::vector<int16_t> tone(size_t(frames));
+    std::vector<int16_t> tone(static_cast<size_t>(frames));
     // A short fade at both ends keeps the tone from clicking.
     const int fade = std::min(frames / 2, Rate / 200);
     for (int i = 0; i < frames; ++i) {

@@ -17,7 +17,6 @@
 class ActionLog : public RecorderActions {
 public:
     QStringList calls;
-    void openSlides() override { calls << "openSlides"; }
     void showOptions() override { calls << "showOptions"; }
     void GoRecord() override { calls << "GoRecord"; }
     void PauseRec() override { calls << "PauseRec"; }

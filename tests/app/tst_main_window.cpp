@@ -243,7 +243,7 @@ void TestMainWindow::dispatch_data()
 
     struct Row { const char *key; QStringList inStop, inRecord, inPause; int msgStop, msgRecord, msgPause; };
     const QList<Row> rows = {
-        {"open", {"openSlides"}, {}, {"openSlides"}, 0, 0, 0},
+        {"open", {"open dialog"}, {}, {"open dialog"}, 0, 0, 0},
         {"options", {"showOptions"}, {}, {"showOptions"}, 0, 0, 0},
         {"record", {"GoRecord"}, {}, {}, 0, 0, 0},
         {"pause", {}, {"PauseRec"}, {}, 0, 0, 0},
@@ -273,6 +273,9 @@ void TestMainWindow::dispatch()
     MainWindowFixture f;
     f.state.RecordState = state;
     f.window->main_TB_ButtonClick(key);
+    // The slide import is the main window's own: it shows up as its dialog.
+    for (int i = 0; i < f.dialogs.fileRequests.size(); ++i)
+        f.actions.calls << "open dialog";
     QCOMPARE(f.actions.calls, calls);
     QCOMPARE(f.messages.shown.size(), messages);
     if (messages) {

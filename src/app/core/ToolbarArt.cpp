@@ -116,6 +116,13 @@ void draw(QPainter &p, const QString &key, qreal s)
         p.drawRect(QRectF(box.left(), box.top(), box.width(), box.height() * 0.7));
         p.drawLine(QPointF(box.center().x(), box.top() + box.height() * 0.7), QPointF(box.center().x(), box.bottom()));
         p.drawLine(QPointF(box.left() + box.width() * 0.25, box.bottom()), QPointF(box.right() - box.width() * 0.25, box.bottom()));
+    } else if (key == u"microphone") {
+        p.setBrush(QColor(0x50, 0x58, 0x68));
+        p.drawRoundedRect(QRectF(s * 0.36, box.top(), s * 0.28, s * 0.45), s * 0.14, s * 0.14);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(s * 0.26, box.top() + s * 0.15, s * 0.48, s * 0.45), 180 * 16, 180 * 16);
+        p.drawLine(QPointF(s * 0.5, box.top() + s * 0.6), QPointF(s * 0.5, box.bottom()));
+        p.drawLine(QPointF(s * 0.35, box.bottom()), QPointF(s * 0.65, box.bottom()));
     } else if (key == u"more" || key == u"less") {
         p.setPen(QPen(blue, s * 0.12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const qreal dir = key == u"more" ? 1 : -1;

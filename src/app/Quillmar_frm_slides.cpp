@@ -1,0 +1,67 @@
+// The slides on the stage: import, display, paging, ink and the timing log,
+// forwarded to the slide subsystem.
+#include "Quillmar_frm.h"
+
+#include "media/SlideDeck.h"
+#include "media/SlideImport.h"
+#include "media/SlideInk.h"
+#include "media/SlideTimingLog.h"
+#include "media/SlidesPanel.h"
+#include "platform/AsxToolbar.h"
+#include "platform/ImageBox.h"
+#include "platform/StatusBar.h"
+
+void Quillmar_frm::buildSlides()
+{
+    m_slidesPanel = std::make_unique<SlidesPanel>(buildSlidesPanel(*Pic_notes));
+    buildNavigationToolbar(*navigation_TB);
+
+    m_timingLog = std::make_unique<SlideTimingLog>(m_state);
+    m_deck = std::make_unique<SlideDeck>(m_state, *slide_img, *m_slidesPanel->slide_img_N, *slide_img_back, *m_timingLog,
+                                         [this](const QString &caption) {
+                                             SlideCaption = caption;
+                                             StatusBar1->setPanel(2, caption);
+                                         });
+    m_ink = std::make_unique<SlideInk>(*slide_img, *Picture1, *m_deck, mouse_lb);
+    connectSlideInk(*m_slidesPanel, *slide_img, *m_ink);
+    m_import = std::make_unique<SlideImport>(SlideImportContext{CommonDialog1, *m_platform.messages, m_state,
+                                                                *StatusBar1, *this, ppt_txt, *m_deck,
+                                                                [this] { deleteAll(); }});
+
+    connect(navigation_TB, &asxToolbar::ButtonClick, this,
+            [this](int, const QString &key) { navigation_TB_ButtonClick(key); });
+    connect(m_slidesPanel->pens_TB, &asxToolbar::ButtonClick, this,
+            [this](int, const QString &key) { pens_TB_ButtonClick(key); });
+}
+
+void Quillmar_frm::openSlides()
+{
+    m_import->openSlides();
+}
+
+void Quillmar_frm::LoadSlide()
+{
+    m_deck->LoadSlide();
+    SlideCaption = m_deck->SlideCaption;
+}
+
+void Quillmar_frm::ResizeSlide()
+{
+    m_deck->ResizeSlide();
+}
+
+void Quillmar_frm::navigation_TB_ButtonClick(const QString &key)
+{
+    m_deck->navigation_TB_ButtonClick(key);
+    SlideCaption = m_deck->SlideCaption;
+}
+
+void Quillmar_frm::pens_TB_ButtonClick(const QString &key)
+{
+    m_ink->pens_TB_ButtonClick(key);
+}
+
+void Quillmar_frm::XMLSlideFinish()
+{
+    m_timingLog->XMLSlideFinish();
+}

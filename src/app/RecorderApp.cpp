@@ -1,0 +1,227 @@
+#include "RecorderApp.h"
+
+#include "Quillmar_frm.h"
+#include "audio/mic_frm.h"
+#include "frmAbout.h"
+#include "platform/Beep.h"
+#include "platform/StatusBar.h"
+#include "recording/RecordingController.h"
+#include "recording/RecordingSession.h"
+#include "recording/preview_frm.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+
+RecorderApp::RecorderApp(Components components)
+    : m_components(std::move(components)), m_captureFields(m_components.captureFactory)
+{
+    m_window = std::make_unique<Quillmar_frm>(m_state, m_components.platform, *this);
+    m_session = std::make_unique<RecordingSession>(m_captureFields, *this);
+    m_controller = std::make_unique<RecordingController>(
+        *this, [this]() -> RecordingSession & { return *m_session; }, [this] { startCapture(); });
+
+    m_mic.setFactory([this] {
+        auto w = std::make_unique<mic_frm>(*m_components.mixer, *m_components.waveIn, messages(), m_window.get());
+        QObject::connect(w.get(), &mic_frm::unloadRequested, m_window.get(), [this] { unloadLater(m_mic); },
+                         Qt::QueuedConnection);
+        return w;
+    });
+    m_options.setFactory([this] {
+        auto w = std::make_unique<CaptureOptions_frm>(m_captureFields, messages(), m_window.get());
+        QObject::connect(w.get(), &CaptureOptions_frm::unloadRequested, m_window.get(),
+                         [this] { unloadLater(m_options); }, Qt::QueuedConnection);
+        QObject::connect(w->Timer2, &QTimer::timeout, m_window.get(), [this] { m_session->Timer2_Timer(); });
+        return w;
+    });
+}
+
+RecorderApp::~RecorderApp()
+{
+    // The windows go before the main window that owns them on screen.
+    m_review.unload();
+    m_options.unload();
+    m_mic.unload();
+    m_controller.reset();
+    m_window.reset();
+}
+
+template <class T>
+void RecorderApp::unloadLater(DefaultInstance<T> &holder)
+{
+    if (T *w = holder.release()) {
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+mic_frm &RecorderApp::micWindow()
+{
+    return m_mic();
+}
+
+CaptureOptions_frm &RecorderApp::optionsWindow()
+{
+    return m_options();
+}
+
+MainWindowFields &RecorderApp::mainFields()
+{
+    return m_window->fields;
+}
+
+QWidget *RecorderApp::mainWindow()
+{
+    return m_window.get();
+}
+
+CommonDialog &RecorderApp::commonDialog()
+{
+    return m_window->CommonDialog1;
+}
+
+void RecorderApp::showOptions()
+{
+    optionsWindow().exec();
+}
+
+void RecorderApp::GoRecord()
+{
+    m_controller->GoRecord();
+}
+
+CaptureOptionValues RecorderApp::optionValues()
+{
+    CaptureOptions_frm &o = optionsWindow();
+    return {o.txtfps->text(), o.bitrate_txt->text(), o.capturecursor_chk->isChecked(),
+            o.highlightCursor_chk->isChecked()};
+}
+
+void RecorderApp::syncClock()
+{
+    QTimer *clock = optionsWindow().Timer2;
+    if (m_session->clockRunning())
+        clock->start();
+    else
+        clock->stop();
+}
+
+void RecorderApp::startCapture()
+{
+    m_session->StartRec(optionValues());
+    syncClock();
+}
+
+void RecorderApp::PauseRec()
+{
+    m_session->PauseRec();
+    syncClock();
+}
+
+void RecorderApp::ResumeRec()
+{
+    m_session->ResumeRec();
+    syncClock();
+}
+
+void RecorderApp::stopRecording()
+{
+    m_controller->toolbar_stop();
+    if (m_options.isLoaded())
+        syncClock();
+}
+
+void RecorderApp::showReview()
+{
+    // Each opening loads the window afresh; loading unpacks and plays.
+    unloadLater(m_review);
+    m_review.setFactory([this] {
+        auto w = std::make_unique<preview_frm>(m_window->CommonDialog1, m_window->asf_name_lb, m_window.get());
+        QObject::connect(w.get(), &preview_frm::unloaded, m_window.get(), [this] { unloadLater(m_review); },
+                         Qt::QueuedConnection);
+        return w;
+    });
+    m_review().exec();
+}
+
+void RecorderApp::showMicWindow()
+{
+    showMicWindowModal();
+}
+
+void RecorderApp::showMicWindowModal()
+{
+    micWindow().ShowModal(m_window.get());
+}
+
+void RecorderApp::setStatusPanel(int index, const QString &text)
+{
+    m_window->StatusBar1->setPanel(index, text);
+}
+
+QRect RecorderApp::stageScreenRect()
+{
+    return m_window->stageScreenRect();
+}
+
+void RecorderApp::center_form()
+{
+    m_window->center_form();
+}
+
+void RecorderApp::setSlideCaption(const QString &caption)
+{
+    m_window->SlideCaption = caption;
+    m_window->StatusBar1->setPanel(2, caption);
+}
+
+void RecorderApp::LoadSlide()
+{
+    m_window->LoadSlide();
+}
+
+void RecorderApp::XMLSlideFinish()
+{
+    m_window->XMLSlideFinish();
+}
+
+QString RecorderApp::micLevelCaption()
+{
+    return micWindow().lblVolPer->text();
+}
+
+void RecorderApp::setCountdownPicture(const QString &path)
+{
+    // A missing picture shows nothing rather than the previous digit.
+    m_window->countDown_trans->setPixmap(QPixmap(path));
+}
+
+void RecorderApp::setCountdownVisible(bool visible)
+{
+    m_window->countDown_trans->setVisible(visible);
+}
+
+void RecorderApp::setChangeBackgroundVisible(bool visible)
+{
+    m_window->changeback_btn->setVisible(visible);
+}
+
+QString RecorderApp::versionText()
+{
+    return m_window->aboutBox().version_lb->text();
+}
+
+void RecorderApp::beep(int frequencyHz, int durationMs)
+{
+    if (m_components.beeper)
+        m_components.beeper->Beep(frequencyHz, durationMs);
+}
+
+void RecorderApp::yield()
+{
+    QCoreApplication::processEvents();
+}

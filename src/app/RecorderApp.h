@@ -1,0 +1,96 @@
+#pragma once
+
+#include "PlatformServices.h"
+#include "RecorderActions.h"
+#include "core/DefaultInstance.h"
+#include "core/ProgramState.h"
+#include "platform/ScreenCapture.h"
+#include "recording/CaptureOptions_frm.h"
+#include "recording/RecordingHost.h"
+#include "recording/RecordingSession.h"
+
+#include <memory>
+
+class Beeper;
+class Mixer;
+class Quillmar_frm;
+class RecordingController;
+class RecordingSession;
+class WaveIn;
+class mic_frm;
+class preview_frm;
+
+// The program: the main window and the subsystems behind its commands, with
+// the single instances of the other windows.
+class RecorderApp : public RecorderActions, public RecordingHost {
+public:
+    struct Components {
+        PlatformServices platform;
+        Mixer *mixer = nullptr;
+        WaveIn *waveIn = nullptr;
+        Beeper *beeper = nullptr;
+        ScreenCaptureFactory captureFactory;
+    };
+
+    explicit RecorderApp(Components components);
+    ~RecorderApp() override;
+
+    Quillmar_frm &window() { return *m_window; }
+    ProgramState &state() { return m_state; }
+
+    mic_frm &micWindow();
+    CaptureOptions_frm &optionsWindow();
+    bool reviewLoaded() const { return m_review.isLoaded(); }
+    preview_frm *reviewWindow() const { return m_review.ifLoaded(); }
+    RecordingController &controller() { return *m_controller; }
+    RecordingSession &session() { return *m_session; }
+
+    // What the main window's commands hand on.
+    void showOptions() override;
+    void GoRecord() override;
+    void PauseRec() override;
+    void ResumeRec() override;
+    void stopRecording() override;
+    void showReview() override;
+    void showMicWindow() override;
+
+    // What the recording needs of the main window.
+    ProgramState &programState() override { return m_state; }
+    MainWindowFields &mainFields() override;
+    QWidget *mainWindow() override;
+    MessageBoxes &messages() override { return *m_components.platform.messages; }
+    CommonDialog &commonDialog() override;
+    WindowSystem &windowSystem() override { return *m_components.platform.windows; }
+    void setStatusPanel(int index, const QString &text) override;
+    QRect stageScreenRect() override;
+    void center_form() override;
+    void setSlideCaption(const QString &caption) override;
+    void LoadSlide() override;
+    void XMLSlideFinish() override;
+    QString micLevelCaption() override;
+    void showMicWindowModal();
+    void setCountdownPicture(const QString &path) override;
+    void setCountdownVisible(bool visible) override;
+    void setChangeBackgroundVisible(bool visible) override;
+    QString versionText() override;
+    void beep(int frequencyHz, int durationMs) override;
+    void yield() override;
+
+private:
+    // Runs a window's own "unload" once its event has returned.
+    template <class T>
+    void unloadLater(DefaultInstance<T> &holder);
+    void startCapture();
+    CaptureOptionValues optionValues();
+    void syncClock();
+
+    Components m_components;
+    ProgramState m_state;
+    std::unique_ptr<Quillmar_frm> m_window;
+    CaptureOptionsFields m_captureFields;
+    std::unique_ptr<RecordingSession> m_session;
+    std::unique_ptr<RecordingController> m_controller;
+    DefaultInstance<mic_frm> m_mic;
+    DefaultInstance<CaptureOptions_frm> m_options;
+    DefaultInstance<preview_frm> m_review;
+};
