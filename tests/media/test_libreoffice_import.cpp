@@ -177,8 +177,9 @@ void TestLibreOfficeImport::importsRealDecks()
         const QImage jpg(data + QStringLiteral("/slide%1.jpg").arg(n));
         QCOMPARE(png.size(), pngSize);
         QCOMPARE(jpg.size(), QSize(560, 420));
-        png.save(TestSupport::artifactsFolder() + QStringLiteral("/imported_%1_%2.png").arg(QFileInfo(file).completeBaseName()).arg(n));
-        QVERIFY2(near(spot(png), DeckFixtures::slideColor(n), 6), qPrintable(file + QString::number(n) + spot(png).name() + DeckFixtures::slideColor(n).name()));
+        if (n == 1)
+            png.save(TestSupport::artifactsFolder() + QStringLiteral("/imported_%1.png").arg(QFileInfo(file).completeBaseName()));
+        QVERIFY2(near(spot(png), DeckFixtures::slideColor(n), 6), qPrintable(file + QString::number(n)));
         QVERIFY2(near(spot(jpg), DeckFixtures::slideColor(n), 16), qPrintable(file + QString::number(n)));
     }
     QVERIFY(near(spot(h->stage.slide_img->image()), DeckFixtures::slideColor(1), 8));
@@ -214,21 +215,27 @@ void TestLibreOfficeImport::awkwardFileNames()
 
 void TestLibreOfficeImport::badInputEndsWithTheMessage_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("soffice");
-    QTest::newRow("not a presentation") << QByteArray("These are my notes, not slides.\n") << "soffice";
-    QTest::newRow("empty file") << QByteArray() << "soffice";
-    QTest::newRow("LibreOffice missing") << QByteArray("PK") << "/nonexistent/soffice";
+    QTest::newRow("not a presentation") << "talk.pptx" << QByteArray("These are my notes, not slides.\n") << "soffice";
+    QTest::newRow("empty file") << "talk.pptx" << QByteArray() << "soffice";
+    QTest::newRow("LibreOffice missing") << "talk.pptx" << QByteArray("PK") << "/nonexistent/soffice";
+    // Encrypted by tools/make_protected_deck.py with the password "secret".
+    QFile protectedDeck(QStringLiteral(VANTOREL_SOURCE_DIR "/tests/media/fixtures/protected.odp"));
+    QVERIFY(protectedDeck.open(QIODevice::ReadOnly));
+    QTest::newRow("password-protected") << "protected.odp" << protectedDeck.readAll() << "soffice";
 }
 
 void TestLibreOfficeImport::badInputEndsWithTheMessage()
 {
+    QFETCH(QString, name);
     QFETCH(QByteArray, content);
     QFETCH(QString, soffice);
     // An earlier import's slides must go as well.
     writeSlides(m_appData->dataFolder(), 2);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("talk.pptx"));
+    const QString path = dir.filePath(name);
     QVERIFY(DeckFixtures::writeFile(path, content));
 
     import(path, {soffice, 120000});
