@@ -40,7 +40,9 @@ bool FfmpegCaptureEncoder::openVideo(int width, int height, double fps, int bitR
     m_video->time_base = av_inv_q(rate);
     m_video->framerate = rate;
     m_video->bit_rate = bitRate;
-    m_video->gop_size = 12;
+    // A key frame every two seconds: slides change seldom, and key frames
+    // would otherwise eat most of a low bit rate.
+    m_video->gop_size = std::max(1, int(std::lround(fps * 2)));
     m_video->max_b_frames = 0;
     if (globalHeader)
         m_video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -86,6 +88,8 @@ bool FfmpegCaptureEncoder::openAudio(int sampleRate, bool globalHeader, QString 
         *error = QStringLiteral("The WMA v2 sound encoder could not be started.");
         return false;
     }
+    // Frames are stamped one delay late, so that the first packet is at 0.
+    m_audioPts = audioDelay();
     m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, sampleRate);
     m_audioFrame = av_frame_alloc();
     m_audioFrame->format = AV_SAMPLE_FMT_FLTP;
@@ -100,6 +104,11 @@ bool FfmpegCaptureEncoder::openAudio(int sampleRate, bool globalHeader, QString 
     m_planes[0] = static_cast<float *>(av_malloc(sizeof(float) * m_planeCapacity));
     m_planes[1] = static_cast<float *>(av_malloc(sizeof(float) * m_planeCapacity));
     return true;
+}
+
+int64_t FfmpegCaptureEncoder::audioDelay() const
+{
+    return m_audio ? m_audio->initial_padding : 0;
 }
 
 bool FfmpegCaptureEncoder::drain(AVCodecContext *ctx, bool isVideo)

@@ -40,7 +40,8 @@ public:
     // Drains both encoders at the end.
     bool flush();
 
-    int64_t audioSamplesEncoded() const { return m_audioPts; }
+    // Samples the sound encoder holds back before its first packet.
+    int64_t audioDelay() const;
 
 private:
     bool drain(AVCodecContext *ctx, bool isVideo);

@@ -68,6 +68,7 @@ struct FfmpegScreenCapture::Session {
     std::atomic<int64_t> silenceSamples{0};
     std::atomic<int64_t> droppedSamples{0};
     std::atomic<int64_t> soundSamples{0};
+    std::atomic<int64_t> compensationSamples{0};
 
     ~Session()
     {
@@ -80,13 +81,15 @@ struct FfmpegScreenCapture::Session {
             av_frame_free(&f);
     }
 
+    // The first failure is the cause; what fails after it only follows from it.
     void fail(const QString &text)
     {
+        if (failed)
+            return;
         failed = true;
         {
             std::lock_guard lock(errorMutex);
-            if (fatalError.isEmpty())
-                fatalError = text;
+            fatalError = text;
         }
         if (report)
             report(text);
@@ -149,6 +152,7 @@ struct FfmpegScreenCapture::Session {
             silenceSamples += plan.silence;
         }
         droppedSamples += plan.drop;
+        compensationSamples += plan.compensation;
         const int64_t rest = chunk.frames - plan.drop;
         if (rest > 0 && !failed) {
             const int64_t got = encoder.encodeAudio(chunk.samples.data() + plan.drop * 2, rest, plan.compensation);
@@ -325,6 +329,10 @@ bool FfmpegScreenCapture::startNew(QString *error)
         if (!s->encoder.openAudio(FfmpegCapturePulse::SampleRate, global, error))
             return abandon();
         s->sync.emplace(FfmpegCapturePulse::SampleRate);
+        // The encoder's priming delay counts as written: the first chunk then
+        // drops as much, and the sound needs no negative time stamps, which
+        // would shift the whole file.
+        s->sync->advance(s->encoder.audioDelay());
     }
     s->videoStream = s->muxer.addStream(s->encoder.video(), error);
     if (!s->videoStream)
@@ -445,6 +453,7 @@ FfmpegScreenCapture::Figures FfmpegScreenCapture::figures() const
     f.soundSamples = s.soundSamples;
     f.silenceSamples = s.silenceSamples;
     f.droppedSamples = s.droppedSamples;
+    f.compensationSamples = s.compensationSamples;
     f.hasSound = s.sync.has_value();
     f.soundSource = QString::fromStdString(s.soundSource);
     return f;

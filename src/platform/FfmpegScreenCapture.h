@@ -37,6 +37,7 @@ public:
         int64_t soundSamples = 0;   // samples in the file
         int64_t silenceSamples = 0; // of which inserted silence
         int64_t droppedSamples = 0; // sound dropped to stay in step
+        int64_t compensationSamples = 0; // added (+) or taken out (-) by resampling
         bool hasSound = false;
         QString soundSource;
     };

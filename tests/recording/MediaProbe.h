@@ -1,0 +1,163 @@
+#pragma once
+
+// Reads a recorded file back through libavformat/libavcodec, independently of
+// the writer's own bookkeeping.
+
+#include <QImage>
+#include <QString>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <vector>
+
+struct ProbedStream {
+    QString codec;
+    int width = 0, height = 0;
+    AVRational frameRate{0, 1};
+    int64_t bitRate = 0;
+    int64_t packets = 0;
+    double firstSeconds = 0.0, lastSeconds = 0.0; // stamps of the first and last packet
+    int sampleRate = 0, channels = 0;
+    int64_t bytes = 0; // of all packets
+    QByteArray extradata;
+};
+
+struct ProbedFile {
+    bool opened = false;
+    QString format;
+    double durationSeconds = 0.0; // as the container says
+    std::vector<ProbedStream> streams;
+    const ProbedStream *video() const { return find(AVMEDIA_TYPE_VIDEO); }
+    const ProbedStream *audio() const { return find(AVMEDIA_TYPE_AUDIO); }
+    std::vector<AVMediaType> types;
+
+private:
+    const ProbedStream *find(AVMediaType t) const
+    {
+        for (size_t i = 0; i < streams.size(); ++i)
+            if (types[i] == t)
+                return &streams[i];
+        return nullptr;
+    }
+};
+
+inline ProbedFile probeFile(const QString &path)
+{
+    ProbedFile out;
+    AVFormatContext *ctx = nullptr;
+    const QByteArray file = path.toLocal8Bit();
+    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
+        return out;
+    avformat_find_stream_info(ctx, nullptr);
+    out.opened = true;
+    out.format = QString::fromUtf8(ctx->iformat->name);
+    out.durationSeconds = ctx->duration == AV_NOPTS_VALUE ? 0.0 : ctx->duration / double(AV_TIME_BASE);
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream *st = ctx->streams[i];
+        ProbedStream s;
+        s.codec = QString::fromUtf8(avcodec_get_name(st->codecpar->codec_id));
+        s.width = st->codecpar->width;
+        s.height = st->codecpar->height;
+        s.frameRate = st->avg_frame_rate.num ? st->avg_frame_rate : st->r_frame_rate;
+        s.bitRate = st->codecpar->bit_rate;
+        s.sampleRate = st->codecpar->sample_rate;
+        s.channels = st->codecpar->ch_layout.nb_channels;
+        s.firstSeconds = -1;
+        s.extradata = QByteArray(reinterpret_cast<const char *>(st->codecpar->extradata), st->codecpar->extradata_size);
+        out.streams.push_back(s);
+        out.types.push_back(st->codecpar->codec_type);
+    }
+    AVPacket *pkt = av_packet_alloc();
+    while (av_read_frame(ctx, pkt) >= 0) {
+        ProbedStream &s = out.streams[pkt->stream_index];
+        const AVStream *st = ctx->streams[pkt->stream_index];
+        ++s.packets;
+        s.bytes += pkt->size;
+        const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
+        if (ts != AV_NOPTS_VALUE) {
+            const double t = ts * av_q2d(st->time_base);
+            if (s.firstSeconds < 0)
+                s.firstSeconds = t;
+            s.lastSeconds = t;
+        }
+        av_packet_unref(pkt);
+    }
+    av_packet_free(&pkt);
+    avformat_close_input(&ctx);
+    return out;
+}
+
+// Decodes the video and returns the frames whose index is in `wanted`
+// (negative counts from the end), as RGB pictures.
+inline std::vector<QImage> decodeFrames(const QString &path, std::vector<int> wanted, int *total = nullptr)
+{
+    std::vector<QImage> all;
+    AVFormatContext *ctx = nullptr;
+    const QByteArray file = path.toLocal8Bit();
+    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
+        return {};
+    avformat_find_stream_info(ctx, nullptr);
+    const int vs = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (vs < 0) {
+        avformat_close_input(&ctx);
+        return {};
+    }
+    const AVCodec *codec = avcodec_find_decoder(ctx->streams[vs]->codecpar->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, ctx->streams[vs]->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    SwsContext *sws = nullptr;
+    auto take = [&] {
+        while (avcodec_receive_frame(dec, frame) >= 0) {
+            // Two rows more: swscale's vector code may write past the last row.
+            QImage img(frame->width, frame->height + 2, QImage::Format_RGB888);
+            sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                       frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+            uint8_t *dst[1] = {img.bits()};
+            const int stride[1] = {int(img.bytesPerLine())};
+            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+            all.push_back(img.copy(0, 0, frame->width, frame->height));
+        }
+    };
+    while (av_read_frame(ctx, pkt) >= 0) {
+        if (pkt->stream_index == vs && avcodec_send_packet(dec, pkt) >= 0)
+            take();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    take();
+    sws_freeContext(sws);
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&ctx);
+    if (total)
+        *total = int(all.size());
+    std::vector<QImage> out;
+    for (int i : wanted) {
+        const int k = i < 0 ? int(all.size()) + i : i;
+        out.push_back(k >= 0 && k < int(all.size()) ? all[k] : QImage());
+    }
+    return out;
+}
+
+// Mean colour of a rectangle of a picture.
+inline QColor meanColor(const QImage &img, const QRect &r)
+{
+    long long sr = 0, sg = 0, sb = 0, n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            sr += qRed(p);
+            sg += qGreen(p);
+            sb += qBlue(p);
+            ++n;
+        }
+    return n ? QColor(int(sr / n), int(sg / n), int(sb / n)) : QColor();
+}

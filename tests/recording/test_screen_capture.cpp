@@ -1,0 +1,514 @@
+// The FFmpeg capture engine, for real: an Xvfb screen, the test PulseAudio
+// server's null source, files read back by libavformat and GStreamer.
+
+#include "MediaProbe.h"
+#include "platform/FfmpegScreenCapture.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+// A window at a fixed place of the screen: a solid colour on top and a patch
+// of noise below that changes 30 times a second, so that every frame differs
+// (small enough for the bit rates to hold it).
+class Scene : public QWidget {
+public:
+    Scene(const QRect &where, QColor colour, int noiseCells) : m_colour(colour), m_cells(noiseCells)
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(where);
+        setCursor(Qt::ArrowCursor);
+        connect(&m_timer, &QTimer::timeout, this, [this] { update(); });
+        m_timer.start(33);
+        show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_colour);
+        QImage noise(m_cells, m_cells / 2, QImage::Format_RGB32);
+        auto *rng = QRandomGenerator::global();
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = rng->generate() | 0xff000000u;
+        }
+        p.drawImage(QRect(width() / 2 - m_cells * 2, height() / 2 + 40, m_cells * 4, m_cells * 2), noise);
+    }
+
+private:
+    QColor m_colour;
+    int m_cells;
+    QTimer m_timer;
+};
+
+// Lets the event loop paint for a while (the capture runs on its own threads).
+void runFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QTest::qWait(10);
+}
+
+void setRect(ScreenCapture &c, const QRect &r)
+{
+    c.CaptureMode = 0;
+    c.CaptureTop = r.top();
+    c.CaptureLeft = r.left();
+    c.CaptureWidth = r.width();
+    c.CaptureHeight = r.height();
+}
+
+const QRect RedArea(100, 100, 746, 420);
+const QRect BlueArea(1000, 560, 746, 420);
+
+bool gstreamerReads(const QString &file, QString *out)
+{
+    QProcess p;
+    p.start(QStringLiteral("gst-discoverer-1.0"), {file});
+    p.waitForFinished(30000);
+    *out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && out->contains(QStringLiteral("video"));
+}
+
+// Decodes the whole file through GStreamer, as the review window plays it.
+bool gstreamerPlays(const QString &file, QString *out)
+{
+    QProcess p;
+    p.start(QStringLiteral("gst-launch-1.0"),
+            {QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + file,
+             QStringLiteral("!"), QStringLiteral("decodebin"), QStringLiteral("!"), QStringLiteral("fakesink")});
+    p.waitForFinished(60000);
+    *out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+class TestScreenCapture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void recordsAsfWithWmv2AndWma();
+    void pauseLeavesPausedTimeOutAndAppliesNewArea();
+    void ratesLandInTheFile_data();
+    void ratesLandInTheFile();
+    void higherBitRateGivesLargerFile();
+    void cursorAndHighlight_data();
+    void cursorAndHighlight();
+    void badInputLeavesErrorAndObjectUsable_data();
+    void badInputLeavesErrorAndObjectUsable();
+    void fullDiskIsReported();
+    void noSoundServerGivesVideoOnly();
+    void stalledMicrophoneIsFilledWithSilence();
+    void killedCapturePlaysUpToTheKill();
+    void listsEncodersAndSources();
+
+private:
+    QString record(FfmpegScreenCapture &c, int ms);
+    QTemporaryDir m_dir;
+    std::unique_ptr<Scene> m_red, m_blue;
+    int m_count = 0;
+};
+
+void TestScreenCapture::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_red = std::make_unique<Scene>(RedArea, QColor(220, 30, 30), 16);
+    m_blue = std::make_unique<Scene>(BlueArea, QColor(30, 30, 220), 40); // more than 700 kbit/s holds well
+    QVERIFY(QTest::qWaitForWindowExposed(m_red.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_blue.get()));
+    QCursor::setPos(5, 5); // out of the scenes unless a test moves it
+    runFor(200);
+}
+
+QString TestScreenCapture::record(FfmpegScreenCapture &c, int ms)
+{
+    c.OutputFile = m_dir.filePath(QStringLiteral("rec%1.wmv").arg(++m_count));
+    c.StartCapture();
+    if (!c.lastError().isEmpty())
+        return {};
+    runFor(ms);
+    c.StopCapture();
+    return c.OutputFile;
+}
+
+void TestScreenCapture::recordsAsfWithWmv2AndWma()
+{
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    const QString file = record(c, 3000);
+    QVERIFY2(!file.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+
+    const ProbedFile f = probeFile(file);
+    QVERIFY(f.opened);
+    QCOMPARE(f.format, QStringLiteral("asf"));
+    QVERIFY(f.video() && f.audio());
+    QCOMPARE(f.video()->codec, QStringLiteral("wmv2"));
+    QCOMPARE(f.video()->width, 746);
+    QCOMPARE(f.video()->height, 420);
+    QCOMPARE(f.audio()->codec, QStringLiteral("wmav2"));
+    QVERIFY(f.audio()->channels <= 2 && f.audio()->sampleRate <= 48000);
+    QVERIFY2(qAbs(f.durationSeconds - 3.0) <= 0.3, qPrintable(QString::number(f.durationSeconds)));
+    QVERIFY2(qAbs(double(f.video()->packets) - f.durationSeconds * 24) <= 2,
+             qPrintable(QStringLiteral("%1 frames in %2 s").arg(f.video()->packets).arg(f.durationSeconds)));
+    // The sound lasts as long as the picture.
+    QVERIFY2(qAbs(f.audio()->lastSeconds - f.video()->lastSeconds) < 0.2,
+             qPrintable(QStringLiteral("%1 / %2").arg(f.audio()->lastSeconds).arg(f.video()->lastSeconds)));
+
+    const std::vector<QImage> frames = decodeFrames(file, {0, -1});
+    QVERIFY(!frames[0].isNull() && frames[0] != frames[1]); // the area changed
+    const QColor top = meanColor(frames[1], QRect(20, 20, 200, 100));
+    QVERIFY2(top.red() > 180 && top.blue() < 80, qPrintable(top.name()));
+
+    QString out;
+    QVERIFY2(gstreamerReads(file, &out), qPrintable(out));
+}
+
+void TestScreenCapture::pauseLeavesPausedTimeOutAndAppliesNewArea()
+{
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    c.OutputFile = m_dir.filePath(QStringLiteral("paused.wmv"));
+    c.StartCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    runFor(2000);
+    c.PauseCapture();
+    runFor(2000);
+    setRect(c, BlueArea);
+    c.FrameRate = 50; // not an area property: the running file keeps 24 fps
+    c.StartCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    runFor(2000);
+    c.StopCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+
+    const ProbedFile f = probeFile(c.OutputFile);
+    QVERIFY(f.video() && f.audio());
+    QVERIFY2(qAbs(f.durationSeconds - 4.0) <= 0.3, qPrintable(QString::number(f.durationSeconds)));
+    QVERIFY2(qAbs(double(f.video()->packets) - 4.0 * 24) <= 3, qPrintable(QString::number(f.video()->packets)));
+    QVERIFY2(qAbs(f.audio()->lastSeconds - f.video()->lastSeconds) < 0.2,
+             qPrintable(QStringLiteral("%1 / %2").arg(f.audio()->lastSeconds).arg(f.video()->lastSeconds)));
+
+    int total = 0;
+    const std::vector<QImage> frames = decodeFrames(c.OutputFile, {24, -24}, &total);
+    const QColor before = meanColor(frames[0], QRect(20, 20, 200, 100));
+    const QColor after = meanColor(frames[1], QRect(20, 20, 200, 100));
+    QVERIFY2(before.red() > 180 && before.blue() < 80, qPrintable(before.name()));
+    QVERIFY2(after.blue() > 180 && after.red() < 80, qPrintable(after.name()));
+}
+
+void TestScreenCapture::ratesLandInTheFile_data()
+{
+    QTest::addColumn<float>("fps");
+    QTest::addColumn<int>("bitRate");
+    QTest::newRow("12 fps, 700 kbit/s") << 12.0f << 700000;
+    QTest::newRow("24 fps, 1500 kbit/s") << 24.0f << 1500000;
+    QTest::newRow("50 fps, 700 kbit/s") << 50.0f << 700000;
+    QTest::newRow("50 fps, 1500 kbit/s") << 50.0f << 1500000;
+}
+
+void TestScreenCapture::ratesLandInTheFile()
+{
+    QFETCH(float, fps);
+    QFETCH(int, bitRate);
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    c.FrameRate = fps;
+    c.VideoBitRate = bitRate;
+    const QString file = record(c, 2000);
+    QVERIFY2(!file.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+
+    const ProbedFile f = probeFile(file);
+    QVERIFY(f.video());
+    // WMV2's header holds the bit rate in kibibits; the packets keep to it.
+    const QByteArray &x = f.video()->extradata;
+    QVERIFY(x.size() >= 2);
+    const int bits = (uchar(x[0]) << 8) | uchar(x[1]);
+    QCOMPARE(bits & 0x7ff, bitRate / 1024);
+    const double measured = f.video()->bytes * 8.0 / f.durationSeconds;
+    QVERIFY2(measured < bitRate * 1.5, qPrintable(QString::number(measured)));
+    QVERIFY2(qAbs(double(f.video()->packets) - f.durationSeconds * fps) <= 2,
+             qPrintable(QStringLiteral("%1 frames in %2 s").arg(f.video()->packets).arg(f.durationSeconds)));
+    // Stamps a frame apart: the rate is in the file, not only in the count.
+    const double span = f.video()->lastSeconds - f.video()->firstSeconds;
+    QVERIFY2(qAbs(span * fps - (f.video()->packets - 1)) <= 1.5, qPrintable(QString::number(span)));
+
+    QString out;
+    QVERIFY2(gstreamerPlays(file, &out), qPrintable(out));
+}
+
+void TestScreenCapture::higherBitRateGivesLargerFile()
+{
+    qint64 sizes[2] = {};
+    const int rates[2] = {700000, 1500000};
+    for (int i = 0; i < 2; ++i) {
+        FfmpegScreenCapture c;
+        setRect(c, BlueArea);
+        c.VideoBitRate = rates[i];
+        const QString file = record(c, 3000);
+        QVERIFY2(!file.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+        sizes[i] = QFileInfo(file).size();
+    }
+    QVERIFY2(sizes[1] > sizes[0] * 1.3, qPrintable(QStringLiteral("%1 vs %2").arg(sizes[1]).arg(sizes[0])));
+}
+
+void TestScreenCapture::cursorAndHighlight_data()
+{
+    QTest::addColumn<bool>("cursor");
+    QTest::addColumn<bool>("highlight");
+    QTest::newRow("no cursor") << false << false;
+    QTest::newRow("cursor") << true << false;
+    QTest::newRow("highlight only") << false << true;
+}
+
+void TestScreenCapture::cursorAndHighlight()
+{
+    QFETCH(bool, cursor);
+    QFETCH(bool, highlight);
+    // The pointer over the solid part of the red scene.
+    const QPoint pointer = RedArea.topLeft() + QPoint(300, 100);
+    QCursor::setPos(pointer);
+    runFor(200);
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    c.CaptureCursor = cursor;
+    c.HighlightCursor = highlight;
+    const QString file = record(c, 1000);
+    QCursor::setPos(5, 5);
+    QVERIFY2(!file.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+
+    const QImage last = decodeFrames(file, {-1})[0];
+    QVERIFY(!last.isNull());
+    const QPoint at = pointer - RedArea.topLeft();
+    // The arrow reaches right and down from its hot spot; the highlight all round.
+    const QColor underArrow = meanColor(last, QRect(at + QPoint(1, 3), QSize(4, 6)));
+    const QColor besideHotSpot = meanColor(last, QRect(at + QPoint(-14, -14), QSize(6, 6)));
+    const QColor background = meanColor(last, QRect(at + QPoint(80, 0), QSize(10, 10)));
+    auto differs = [](QColor a, QColor b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 60;
+    };
+    QCOMPARE(differs(underArrow, background), cursor || highlight);
+    QCOMPARE(differs(besideHotSpot, background), highlight);
+    if (highlight)
+        QVERIFY2(besideHotSpot.green() > background.green() + 60, qPrintable(besideHotSpot.name())); // yellowish
+}
+
+void TestScreenCapture::badInputLeavesErrorAndObjectUsable_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("folder missing") << "folder" << "does not exist";
+    QTest::newRow("no display") << "display" << "DISPLAY";
+    QTest::newRow("zero-size rectangle") << "zero" << "empty";
+    QTest::newRow("rectangle off the screen") << "offscreen" << "outside the screen";
+    QTest::newRow("stop without start") << "stop" << "No capture";
+    QTest::newRow("pause twice") << "pause2" << "already paused";
+    QTest::newRow("pause without start") << "pause0" << "No capture";
+    QTest::newRow("start while running") << "start2" << "already running";
+    QTest::newRow("frame rate zero") << "fps0" << "frame rate";
+}
+
+void TestScreenCapture::badInputLeavesErrorAndObjectUsable()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, errorPart);
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    c.OutputFile = m_dir.filePath(QStringLiteral("bad-%1.wmv").arg(what));
+    const QByteArray display = qgetenv("DISPLAY");
+
+    if (what == QLatin1String("folder")) {
+        c.OutputFile = m_dir.filePath(QStringLiteral("missing/sub/x.wmv"));
+        c.StartCapture();
+    } else if (what == QLatin1String("display")) {
+        qunsetenv("DISPLAY");
+        c.StartCapture();
+        qputenv("DISPLAY", display);
+    } else if (what == QLatin1String("zero")) {
+        c.CaptureWidth = 0;
+        c.CaptureHeight = 0;
+        c.StartCapture();
+    } else if (what == QLatin1String("offscreen")) {
+        c.CaptureLeft = 5000;
+        c.StartCapture();
+    } else if (what == QLatin1String("stop")) {
+        c.StopCapture();
+    } else if (what == QLatin1String("pause2") || what == QLatin1String("start2")) {
+        c.StartCapture();
+        QVERIFY(c.lastError().isEmpty());
+        runFor(300);
+        if (what == QLatin1String("pause2")) {
+            c.PauseCapture();
+            c.PauseCapture();
+        } else {
+            c.StartCapture();
+        }
+    } else if (what == QLatin1String("pause0")) {
+        c.PauseCapture();
+    } else if (what == QLatin1String("fps0")) {
+        c.FrameRate = 0;
+        c.StartCapture();
+    }
+    QVERIFY2(c.lastError().contains(errorPart), qPrintable(c.lastError()));
+    if (what == QLatin1String("folder") || what == QLatin1String("zero") || what == QLatin1String("fps0"))
+        QVERIFY(!QFile::exists(c.OutputFile));
+
+    // Whatever state the failure left: stop what runs, then record normally.
+    c.StopCapture();
+    setRect(c, RedArea);
+    c.FrameRate = 24;
+    const QString file = record(c, 800);
+    QVERIFY2(!file.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+    const ProbedFile f = probeFile(file);
+    QVERIFY(f.video() && f.video()->packets >= 12);
+}
+
+void TestScreenCapture::fullDiskIsReported()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full");
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    c.OutputFile = QStringLiteral("/dev/full");
+    c.StartCapture(); // the header may already fail here, or the first packets
+    if (c.lastError().isEmpty()) {
+        runFor(1500);
+        QVERIFY2(c.lastError().contains(QStringLiteral("disk is full")), qPrintable(c.lastError()));
+        c.StopCapture();
+    }
+    QVERIFY2(c.lastError().contains(QStringLiteral("disk is full")), qPrintable(c.lastError()));
+    // Usable afterwards.
+    const QString file = record(c, 500);
+    QVERIFY2(!file.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+}
+
+void TestScreenCapture::noSoundServerGivesVideoOnly()
+{
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    const bool had = qEnvironmentVariableIsSet("PULSE_SERVER");
+    qputenv("PULSE_SERVER", m_dir.filePath(QStringLiteral("no-such-socket")).prepend(QStringLiteral("unix:")).toLocal8Bit());
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    const QString file = record(c, 1500);
+    if (had)
+        qputenv("PULSE_SERVER", server);
+    else
+        qunsetenv("PULSE_SERVER");
+    QVERIFY2(!file.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+    const ProbedFile f = probeFile(file);
+    QVERIFY(f.video());
+    QVERIFY(!f.audio());
+    QVERIFY2(qAbs(f.durationSeconds - 1.5) <= 0.3, qPrintable(QString::number(f.durationSeconds)));
+}
+
+void TestScreenCapture::stalledMicrophoneIsFilledWithSilence()
+{
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    c.AudioSource = QStringLiteral("test_microphone");
+    c.OutputFile = m_dir.filePath(QStringLiteral("stalled.wmv"));
+    c.StartCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    QCOMPARE(c.figures().soundSource, QStringLiteral("test_microphone"));
+    runFor(700);
+    // A suspended source delivers nothing: the muxer must still get sound.
+    QVERIFY(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("suspend-source"), QStringLiteral("test_microphone"), QStringLiteral("1")}) == 0);
+    runFor(2000);
+    QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("suspend-source"), QStringLiteral("test_microphone"), QStringLiteral("0")});
+    runFor(700);
+    const FfmpegScreenCapture::Figures during = c.figures();
+    c.StopCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    QVERIFY2(during.silenceSamples > 48000, qPrintable(QString::number(during.silenceSamples)));
+    const ProbedFile f = probeFile(c.OutputFile);
+    QVERIFY(f.video() && f.audio());
+    QVERIFY2(qAbs(f.durationSeconds - 3.4) <= 0.3, qPrintable(QString::number(f.durationSeconds)));
+    QVERIFY2(qAbs(f.audio()->lastSeconds - f.video()->lastSeconds) < 0.2,
+             qPrintable(QStringLiteral("%1 / %2").arg(f.audio()->lastSeconds).arg(f.video()->lastSeconds)));
+}
+
+void TestScreenCapture::killedCapturePlaysUpToTheKill()
+{
+    const QString file = m_dir.filePath(QStringLiteral("killed.wmv"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTOREL_CAPTURE_CHILD"), file);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    runFor(5000);
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+
+    const ProbedFile f = probeFile(file);
+    QVERIFY(f.opened);
+    QVERIFY(f.video() && f.audio());
+    // Everything up to about a second before the kill is there.
+    QVERIFY2(f.video()->lastSeconds > 3.0, qPrintable(QString::number(f.video()->lastSeconds)));
+    int total = 0;
+    decodeFrames(file, {}, &total);
+    QVERIFY2(total > 3 * 24, qPrintable(QString::number(total)));
+    QString out;
+    QVERIFY2(gstreamerPlays(file, &out), qPrintable(out));
+}
+
+void TestScreenCapture::listsEncodersAndSources()
+{
+    FfmpegScreenCapture c;
+    QVERIFY(c.VideoCodecCount() > 5);
+    QStringList names;
+    for (int i = 0; i < c.VideoCodecCount(); ++i)
+        names << c.VideoCodecName(i);
+    QVERIFY2(names.contains(QStringLiteral("Windows Media Video 8")), qPrintable(names.join(u',')));
+    QVERIFY(c.VideoCodecName(-1).isEmpty() && c.VideoCodecName(100000).isEmpty());
+
+    QStringList sources;
+    for (int i = 0, n = c.AudioDeviceCount(); i < n; ++i)
+        sources << c.AudioDeviceName(i);
+    QVERIFY2(sources.contains(QStringLiteral("test_microphone")), qPrintable(sources.join(u',')));
+    QVERIFY(!sources.contains(QStringLiteral("test_speakers.monitor"))); // not an input
+    c.AudioLineCount(); // the null source has no ports; the call must simply answer
+}
+
+// The child of the kill test: records until it is killed.
+static int childCapture(const QString &file)
+{
+    FfmpegScreenCapture c;
+    setRect(c, QRect(0, 0, 746, 420));
+    c.OutputFile = file;
+    c.StartCapture();
+    if (!c.lastError().isEmpty())
+        return 2;
+    QThread::sleep(60);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet("VANTOREL_CAPTURE_CHILD"))
+        return childCapture(qEnvironmentVariable("VANTOREL_CAPTURE_CHILD"));
+    QApplication app(argc, argv);
+    TestScreenCapture test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_screen_capture.moc"
