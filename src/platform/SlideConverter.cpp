@@ -150,7 +150,7 @@ struct LibreOfficeSlideConverter::Private {
 };
 
 LibreOfficeSlideConverter::LibreOfficeSlideConverter()
-    : LibreOfficeSlideConverter(Options{QStringLiteral("soffice"), Settings::ImportTimeoutSeconds() * 1000})
+    : LibreOfficeSlideConverter(Options{QStringLiteral("soffice"), std::min(Settings::ImportTimeoutSeconds(), 86400) * 1000})
 {
 }
 

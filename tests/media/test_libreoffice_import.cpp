@@ -40,6 +40,7 @@ private:
     static QList<qint64> conversionProcesses();
 
     QTemporaryDir m_fixtures;
+    QTemporaryDir m_tmp; // this test's conversions work here, apart from any other program's
     std::unique_ptr<TestSupport::ScopedAppData> m_appData;
     std::unique_ptr<Harness> h;
 };
@@ -57,6 +58,8 @@ struct TestLibreOfficeImport::Harness {
 void TestLibreOfficeImport::initTestCase()
 {
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty(), "LibreOffice is not installed");
+    QVERIFY(m_tmp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
     const QString dir = m_fixtures.path();
     struct Deck {
         const char *name;
@@ -93,10 +96,11 @@ void TestLibreOfficeImport::cleanup()
     QVERIFY(conversionProcesses().isEmpty());
 }
 
-// Processes still running from one of our conversions (their profile and
-// input lie in a "vantorel-import-" folder).
+// Processes still running from one of this test's conversions (their profile
+// and input lie in a "vantorel-import-" folder under our TMPDIR).
 QList<qint64> TestLibreOfficeImport::conversionProcesses()
 {
+    const QByteArray marker = QFile::encodeName(QDir::tempPath()) + "/vantorel-import-";
     QList<qint64> found;
     const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &pid : pids) {
@@ -105,7 +109,7 @@ QList<qint64> TestLibreOfficeImport::conversionProcesses()
         if (!ok)
             continue;
         QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("vantorel-import-"))
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(marker))
             found << n;
     }
     return found;
