@@ -44,6 +44,7 @@ private slots:
     void centerFormMovesTheWindow();
     void topMost();
     void minimizeButton();
+    void moveFunction();
 };
 
 void TestWindowHelpers::pickValue()
@@ -140,6 +141,35 @@ void TestWindowHelpers::minimizeButton()
     QVERIFY(motifHints(&w).second & DecorMinimize);
     SetMinimizeButton(f.windows, &w, true);
     QTRY_VERIFY(motifHints(&w).first & FuncMinimize);
+}
+
+void TestWindowHelpers::moveFunction()
+{
+    // A recording withdraws Move and the minimise box together, and after it
+    // gives both back; neither switch undoes the other, nor does always-on-top.
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    constexpr unsigned FuncMinimize = 8, FuncMove = 4;
+
+    SetMinimizeButton(f.windows, &w, false);
+    SetTopMost(f.windows, &w, true);
+    f.windows.setMoveAllowed(&w, false);
+    QTRY_COMPARE(motifHints(&w).first & (FuncMove | FuncMinimize), 0u);
+    QTRY_VERIFY(above(&w));
+
+    w.hide();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(motifHints(&w).first & (FuncMove | FuncMinimize), 0u);
+
+    SetTopMost(f.windows, &w, false);
+    f.windows.setMoveAllowed(&w, true);
+    QTRY_VERIFY(motifHints(&w).first & FuncMove);
+    QCOMPARE(motifHints(&w).first & FuncMinimize, 0u);
+    SetMinimizeButton(f.windows, &w, true);
+    QTRY_COMPARE(motifHints(&w).first & (FuncMove | FuncMinimize), FuncMove | FuncMinimize);
 }
 
 QTEST_MAIN(TestWindowHelpers)
