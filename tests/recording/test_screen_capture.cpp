@@ -112,6 +112,8 @@ private slots:
     void ratesLandInTheFile_data();
     void ratesLandInTheFile();
     void higherBitRateGivesLargerFile();
+    void areaModes_data();
+    void areaModes();
     void cursorAndHighlight_data();
     void cursorAndHighlight();
     void badInputLeavesErrorAndObjectUsable_data();
@@ -269,6 +271,51 @@ void TestScreenCapture::higherBitRateGivesLargerFile()
         sizes[i] = QFileInfo(file).size();
     }
     QVERIFY2(sizes[1] > sizes[0] * 1.3, qPrintable(QStringLiteral("%1 vs %2").arg(sizes[1]).arg(sizes[0])));
+}
+
+// Each area kind, read back through the picture: where the red scene lands.
+void TestScreenCapture::areaModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QPoint>("red");   // a point of the output that shows the red scene
+    QTest::addColumn<QPoint>("other"); // one that does not
+    // A narrower area is scaled to the output's height, with black bars beside it.
+    QTest::newRow("rectangle, aspect kept") << 0 << QRect(RedArea.topLeft(), QSize(373, 420)) << QPoint(5, 5)
+                                            << QPoint(373, 50) << QPoint(60, 50);
+    // Around the mouse: the output's size, centred on the pointer.
+    QTest::newRow("around the mouse") << 2 << QRect() << (RedArea.topLeft() + QPoint(700, 400))
+                                      << QPoint(200, 100) << QPoint(600, 350);
+    // Around the mouse near the corner: kept inside the screen.
+    QTest::newRow("around the mouse, kept inside") << 2 << QRect() << QPoint(3, 3) << QPoint(120, 120)
+                                                   << QPoint(40, 40);
+    // The whole screen, scaled down: the scene at (100,100) lands near (39,39).
+    QTest::newRow("full screen") << 3 << QRect() << QPoint(5, 5) << QPoint(60, 60) << QPoint(20, 300);
+}
+
+void TestScreenCapture::areaModes()
+{
+    QFETCH(int, mode);
+    QFETCH(QRect, rect);
+    QFETCH(QPoint, pointer);
+    QFETCH(QPoint, red);
+    QFETCH(QPoint, other);
+    QCursor::setPos(pointer);
+    runFor(100);
+    FfmpegScreenCapture c;
+    setRect(c, rect);
+    c.CaptureMode = mode;
+    c.CaptureCursor = false;
+    const QString file = record(c, 600);
+    QCursor::setPos(5, 5);
+    QVERIFY2(!file.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+    const QImage last = decodeFrames(file, {-1})[0];
+    QCOMPARE(last.size(), QSize(746, 420));
+    const QColor r = meanColor(last, QRect(red, QSize(6, 6)));
+    const QColor o = meanColor(last, QRect(other, QSize(6, 6)));
+    QVERIFY2(r.red() > 170 && r.blue() < 90 && r.green() < 90, qPrintable(r.name()));
+    QVERIFY2(!(o.red() > 170 && o.blue() < 90 && o.green() < 90), qPrintable(o.name()));
 }
 
 void TestScreenCapture::cursorAndHighlight_data()
