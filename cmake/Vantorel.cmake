@@ -15,9 +15,12 @@ function(vantorel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# vantorel_test(NAME source.cpp LIBS ... [LABELS ...] [TIMEOUT s]): one QTest program, registered with ctest.
+# vantorel_test(NAME source.cpp LIBS ... [LABELS ...] [TIMEOUT s] [SERIAL]): one QTest program,
+# registered with ctest. SERIAL runs it alone: for tests that grab the shared
+# screen or count the machine's LibreOffice processes, which other tests'
+# windows and imports would disturb.
 function(vantorel_test name source)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
@@ -31,4 +34,7 @@ function(vantorel_test name source)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+  if(ARG_SERIAL)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
