@@ -112,6 +112,12 @@ void RecorderApp::syncClock()
 
 void RecorderApp::startCapture()
 {
+    // The sound track comes from the device chosen in the microphone window
+    // (the recording check has loaded it), else from the default source.
+    QString source;
+    if (mic_frm *mic = m_mic.ifLoaded(); mic && mic->clsRecorder() && m_components.sourceNameOfDevice)
+        source = m_components.sourceNameOfDevice(mic->clsRecorder()->SelectedDevice());
+    m_captureFields.CaptureEngine().AudioSource = source;
     m_session->StartRec(optionValues());
     syncClock();
 }

@@ -9,6 +9,7 @@
 #include "recording/RecordingHost.h"
 #include "recording/RecordingSession.h"
 
+#include <functional>
 #include <memory>
 
 class Beeper;
@@ -30,6 +31,8 @@ public:
         WaveIn *waveIn = nullptr;
         Beeper *beeper = nullptr;
         ScreenCaptureFactory captureFactory;
+        // The sound server's name of wave-in device i, for the capture's sound track.
+        std::function<QString(int device)> sourceNameOfDevice;
     };
 
     explicit RecorderApp(Components components);

@@ -45,6 +45,9 @@ int Main(int argc, char **argv)
     components.waveIn = &waveIn;
     components.beeper = &beeper;
     components.captureFactory = [] { return createFfmpegScreenCapture(); };
+    components.sourceNameOfDevice = [&pulse](int device) {
+        return QString::fromUtf8(PulseMixer::sourceNameOfDevice(pulse, device));
+    };
 
     RecorderApp recorder(std::move(components));
     recorder.window().Show();

@@ -243,3 +243,12 @@ bool PulseMixer::mixerSetControlDetails(MixerHandle mixer, uint32_t controlId, u
     }
     return false;
 }
+
+QByteArray PulseMixer::sourceNameOfDevice(PulseSourceAccess &server, int device)
+{
+    QVector<PulseSource> all;
+    if (!server.listSources(all))
+        return {};
+    const QVector<PulseSource> devices = waveInSources(all);
+    return device >= 0 && device < devices.size() ? devices.at(device).name : QByteArray();
+}

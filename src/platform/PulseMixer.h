@@ -36,6 +36,8 @@ public:
 
     // The sources that count as wave-in devices, in device order.
     static QVector<PulseSource> waveInSources(const QVector<PulseSource> &all);
+    // The server's name of wave-in device `device`; empty when there is none.
+    static QByteArray sourceNameOfDevice(PulseSourceAccess &server, int device);
 
     // Volume scales: the server's 0 .. PA_VOLUME_NORM and the mixer's
     // 0 .. 65535, rounded so that a mixer value survives the round trip.

@@ -67,6 +67,9 @@ struct Program {
         c.waveIn = &waveIn;
         c.beeper = &beeper;
         c.captureFactory = [] { return createFfmpegScreenCapture(); };
+        c.sourceNameOfDevice = [this](int device) {
+            return QString::fromUtf8(PulseMixer::sourceNameOfDevice(pulse, device));
+        };
         app = std::make_unique<RecorderApp>(std::move(c));
         app->window().endProgram = [] {};
     }
