@@ -17,8 +17,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
+
+extern char **environ;
 
 namespace {
 
@@ -123,10 +130,13 @@ private slots:
     void stalledMicrophoneIsFilledWithSilence();
     void killedCapturePlaysUpToTheKill();
     void listsEncodersAndSources();
+    void cleanupTestCase();
 
 private:
     QString record(FfmpegScreenCapture &c, int ms);
     QTemporaryDir m_dir;
+    QString m_stallSource; // a null source of this test's own, which it may suspend
+    QString m_stallModule;
     std::unique_ptr<Scene> m_red, m_blue;
     int m_count = 0;
 };
@@ -140,6 +150,18 @@ void TestScreenCapture::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_blue.get()));
     QCursor::setPos(5, 5); // out of the scenes unless a test moves it
     runFor(200);
+
+    m_stallSource = QStringLiteral("capture_test_mic_%1").arg(QCoreApplication::applicationPid());
+    m_stallModule = TestSupport::runCommand(QStringLiteral("pactl"),
+                                            {QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                                             QStringLiteral("source_name=") + m_stallSource})
+                        .trimmed();
+}
+
+void TestScreenCapture::cleanupTestCase()
+{
+    if (!m_stallModule.isEmpty())
+        QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_stallModule});
 }
 
 QString TestScreenCapture::record(FfmpegScreenCapture &c, int ms)
@@ -469,18 +491,21 @@ void TestScreenCapture::noSoundServerGivesVideoOnly()
 
 void TestScreenCapture::stalledMicrophoneIsFilledWithSilence()
 {
+    if (m_stallModule.isEmpty())
+        QSKIP("pactl could not add a source of the test's own");
     FfmpegScreenCapture c;
     setRect(c, RedArea);
-    c.AudioSource = QStringLiteral("test_microphone");
+    c.AudioSource = m_stallSource;
     c.OutputFile = m_dir.filePath(QStringLiteral("stalled.wmv"));
     c.StartCapture();
     QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
-    QCOMPARE(c.figures().soundSource, QStringLiteral("test_microphone"));
+    QCOMPARE(c.figures().soundSource, m_stallSource);
     runFor(700);
     // A suspended source delivers nothing: the muxer must still get sound.
-    QVERIFY(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("suspend-source"), QStringLiteral("test_microphone"), QStringLiteral("1")}) == 0);
+    const QStringList suspend{QStringLiteral("suspend-source"), m_stallSource};
+    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), suspend + QStringList{QStringLiteral("1")}), 0);
     runFor(2000);
-    QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("suspend-source"), QStringLiteral("test_microphone"), QStringLiteral("0")});
+    QProcess::execute(QStringLiteral("pactl"), suspend + QStringList{QStringLiteral("0")});
     runFor(700);
     const FfmpegScreenCapture::Figures during = c.figures();
     c.StopCapture();
@@ -549,13 +574,60 @@ static int childCapture(const QString &file)
     return 0;
 }
 
+// The pictures are checked pixel by pixel, so the test records a screen of
+// its own, where no other test's window can cover the scenes. Without Xvfb
+// it falls back to DISPLAY.
+static pid_t startPrivateScreen()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 0;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (started && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (!started || number.empty()) {
+        if (started) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        return 0;
+    }
+    qputenv("DISPLAY", QByteArray(":") + QByteArray::fromStdString(number));
+    return pid;
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet("VANTOREL_CAPTURE_CHILD"))
         return childCapture(qEnvironmentVariable("VANTOREL_CAPTURE_CHILD"));
-    QApplication app(argc, argv);
-    TestScreenCapture test;
-    return QTest::qExec(&test, argc, argv);
+    const pid_t screen = startPrivateScreen();
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TestScreenCapture test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    if (screen > 0) {
+        kill(screen, SIGTERM);
+        waitpid(screen, nullptr, 0);
+    }
+    return result;
 }
 
 #include "test_screen_capture.moc"
