@@ -172,6 +172,7 @@ void TestMainRoad::recordSaveAndReview()
         QVERIFY(review);
         QTRY_COMPARE_WITH_TIMEOUT(review->player->playbackState(), QMediaPlayer::PlayingState, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(review->player->duration() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(review->player->hasVideo(), 20000);
         playing = true;
         review->Command1->click();
     });
