@@ -147,6 +147,10 @@ QImage renderPage(Poppler::Document &doc, int index, int width, int height)
 
 struct LibreOfficeSlideConverter::Private {
     std::unique_ptr<QTemporaryDir> work;
+    // Held while the pages are rendered, so that Poppler's shared state lives
+    // from the first page to the last instead of coming and going with the
+    // workers' own copies.
+    std::unique_ptr<Poppler::Document> pdf;
 };
 
 LibreOfficeSlideConverter::LibreOfficeSlideConverter()
@@ -295,6 +299,14 @@ bool LibreOfficeSlideConverter::convert()
         return false;
     }
     m_pageCount = doc->numPages();
+    // Poppler creates its shared colour profiles on the first page it renders
+    // and does so without a lock; one small render here, before the workers
+    // start, keeps them from racing to create them.
+    if (m_pageCount > 0) {
+        if (std::unique_ptr<Poppler::Page> first = doc->page(0))
+            first->renderToImage(4.0, 4.0);
+    }
+    d->pdf = std::move(doc);
     m_pdf = pdf;
     return true;
 }
