@@ -148,11 +148,18 @@ Result runOurs(const QString &file, float fps, int seconds)
     getrusage(RUSAGE_SELF, &before);
     QElapsedTimer wall;
     wall.start();
+    QElapsedTimer call;
+    call.start();
     c.StartCapture();
+    const double startMs = call.nsecsElapsed() / 1e6;
     if (!c.lastError().isEmpty())
         std::printf("  ours failed: %s\n", qPrintable(c.lastError()));
     QThread::msleep(seconds * 1000);
+    call.start();
     c.StopCapture();
+    const double stopMs = call.nsecsElapsed() / 1e6;
+    std::printf("  ours: StartCapture returned in %.1f ms, StopCapture (file complete) in %.1f ms\n", startMs,
+                stopMs);
     Result r;
     r.wall = wall.elapsed() / 1000.0;
     getrusage(RUSAGE_SELF, &after);

@@ -434,13 +434,19 @@ void FfmpegScreenCapture::StopCapture()
         s.encoderThread.join();
     QString error;
     s.finish(&error);
-    m_lastFigures = figures();
+    m_lastFigures = currentFigures();
     m_session.reset();
     m_state = State::Idle;
     setError(error);
 }
 
 FfmpegScreenCapture::Figures FfmpegScreenCapture::figures() const
+{
+    std::lock_guard lock(m_controlMutex);
+    return currentFigures();
+}
+
+FfmpegScreenCapture::Figures FfmpegScreenCapture::currentFigures() const
 {
     if (!m_session)
         return m_lastFigures;

@@ -51,10 +51,11 @@ private:
     void clearError();
     bool startNew(QString *error);
     void refreshSources();
+    Figures currentFigures() const;
 
     mutable std::mutex m_errorMutex;
     QString m_lastError;
-    std::mutex m_controlMutex;
+    mutable std::mutex m_controlMutex;
     State m_state = State::Idle;
     std::unique_ptr<Session> m_session;
     Figures m_lastFigures;

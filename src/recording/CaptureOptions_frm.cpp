@@ -79,6 +79,12 @@ CaptureOptions_frm::CaptureOptions_frm(CaptureOptionsFields &fields, MessageBoxe
 {
     setObjectName(QStringLiteral("CaptureOptions_frm"));
     setWindowTitle(QStringLiteral("Recording Options"));
+    // The layout is measured for a small dialog font; Tahoma or, where it is
+    // missing, a sans serif of the same metrics keeps the captions whole.
+    QFont dialogFont;
+    dialogFont.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    dialogFont.setPointSize(8);
+    setFont(dialogFont);
     setFixedSize(twipsToPixels(5970), twipsToPixels(2955));
 
     Frame1 = new QGroupBox(QStringLiteral(" Video Options "), this);
@@ -115,6 +121,12 @@ CaptureOptions_frm::CaptureOptions_frm(CaptureOptionsFields &fields, MessageBoxe
     highlightCursor_chk->setChecked(false);
     Picture4 = new HelpIcon(QStringLiteral("Mouse cursor help"), Frame1);
     Picture4->setGeometry(twipsRect(5160, 1920, 180, 180));
+
+    // A caption a little wider in this font than in the design's grows into
+    // the free space before the text boxes rather than losing its last letters.
+    for (QWidget *caption : std::initializer_list<QWidget *>{Label2, Label1, capturecursor_chk, highlightCursor_chk})
+        if (caption->sizeHint().width() > caption->width())
+            caption->resize(caption->sizeHint().width(), caption->height());
 
     Command1 = new QPushButton(QStringLiteral("OK"), this);
     Command1->setGeometry(twipsRect(3840, 2520, 975, 375));
