@@ -34,7 +34,7 @@ double anchorSeconds(const QString &deck)
     return t.elapsed() / 1000.0;
 }
 
-double importSeconds(const QString &deck, double *conversion)
+double importSeconds(const QString &deck, double *conversion, double *pngs)
 {
     QTemporaryDir data;
     QElapsedTimer t;
@@ -43,14 +43,15 @@ double importSeconds(const QString &deck, double *conversion)
     converter.Open(deck);
     const int count = converter.SlideCount();
     *conversion = t.elapsed() / 1000.0;
-    const int pngs = converter.SaveAsPng(data.path());
+    const int pngCount = converter.SaveAsPng(data.path());
+    *pngs = t.elapsed() / 1000.0 - *conversion;
     QList<SlideConverter::JpegExport> jpegs;
     for (int i = 1; i <= count; ++i)
         jpegs << SlideConverter::JpegExport{i, data.path() + QStringLiteral("/slide%1.jpg").arg(i), 560, 420};
     const int written = converter.ExportJpegs(jpegs);
     const double seconds = t.elapsed() / 1000.0;
-    if (count != 50 || pngs != 50 || written != 50) {
-        std::fprintf(stderr, "import wrote %d slides, %d PNGs, %d JPEGs\n", count, pngs, written);
+    if (count != 50 || pngCount != 50 || written != 50) {
+        std::fprintf(stderr, "import wrote %d slides, %d PNGs, %d JPEGs\n", count, pngCount, written);
         return -1;
     }
     return seconds;
@@ -76,23 +77,24 @@ int main(int argc, char **argv)
     anchorSeconds(deck); // warms the file cache and LibreOffice's libraries
 
     QList<double> anchors, imports, ratios;
-    std::printf("run  soffice alone  import (conversion + rendering)  ratio\n");
+    std::printf("run  soffice alone  import (conversion + PNGs + JPEGs)  ratio\n");
     for (int r = 0; r < runs; ++r) {
-        double conversion = 0;
+        double conversion = 0, pngs = 0;
         double a, i;
         if (r % 2) {
-            i = importSeconds(deck, &conversion);
+            i = importSeconds(deck, &conversion, &pngs);
             a = anchorSeconds(deck);
         } else {
             a = anchorSeconds(deck);
-            i = importSeconds(deck, &conversion);
+            i = importSeconds(deck, &conversion, &pngs);
         }
         if (a <= 0 || i <= 0)
             return 1;
         anchors << a;
         imports << i;
         ratios << i / a;
-        std::printf("%3d  %10.2f s  %8.2f s (%.2f + %.2f)  %14.2f\n", r + 1, a, i, conversion, i - conversion, i / a);
+        std::printf("%3d  %10.2f s  %8.2f s (%.2f + %.2f + %.2f)  %10.2f\n", r + 1, a, i, conversion, pngs,
+                    i - conversion - pngs, i / a);
         std::fflush(stdout);
     }
     std::printf("median: soffice %.2f s, import %.2f s, ratio %.2f (cores: %d)\n", median(anchors), median(imports),

@@ -83,6 +83,9 @@ ToolbarButtonSpec separator()
     return b;
 }
 
+// The panel's design size: 3600 x 2895 twips.
+constexpr int PanelWidth = 240;
+
 QRect twips(int left, int top, int width, int height)
 {
     return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
@@ -129,11 +132,11 @@ SlidesPanel buildSlidesPanel(QWidget &Pic_notes)
         separator(),
         button({}, QStringLiteral("eraser"), QStringLiteral("Delete"), penPicture(QStringLiteral("eraser"))),
     });
-    panel.pens_TB->setGeometry(0, 0, Pic_notes.width(), 32);
+    panel.pens_TB->setGeometry(0, 0, PanelWidth, 32);
 
     panel.nextSlideFrame = new QGroupBox(QStringLiteral(" Next Slide "), &Pic_notes);
     panel.nextSlideFrame->setObjectName(QStringLiteral("Frame_next"));
-    panel.nextSlideFrame->setGeometry(4, 34, Pic_notes.width() - 8, 156);
+    panel.nextSlideFrame->setGeometry(4, 34, PanelWidth - 8, 156);
 
     auto *preview = new PreviewImageBox(panel.nextSlideFrame);
     preview->setObjectName(QStringLiteral("slide_img_N"));

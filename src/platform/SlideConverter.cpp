@@ -121,6 +121,11 @@ int forEachPageInParallel(const QString &pdf, int count,
     return done.load();
 }
 
+// Qt's PNG quality picks zlib's level: 80 gives level 1. Slides are mostly
+// flat colour, so the files stay small while the encoding, the bulk of the
+// render time, is several times faster than at the default level.
+constexpr int PngQuality = 80;
+
 // Renders page `index` (0-based) at exactly width x height pixels, the page
 // stretched to fill it.
 QImage renderPage(Poppler::Document &doc, int index, int width, int height)
@@ -338,7 +343,7 @@ int LibreOfficeSlideConverter::SaveAsPng(const QString &folder)
         const int height = int(std::lround(points.height() * 96.0 / 72.0));
         const QImage image = renderPage(doc, pos, width, height);
         return !image.isNull()
-            && image.save(folder + QStringLiteral("/Slide") + QString::number(pos + 1) + QStringLiteral(".PNG"), "PNG");
+            && image.save(folder + QStringLiteral("/Slide") + QString::number(pos + 1) + QStringLiteral(".PNG"), "PNG", PngQuality);
     });
 }
 
