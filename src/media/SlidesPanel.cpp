@@ -177,10 +177,15 @@ void buildNavigationToolbar(asxToolbar &navigation_TB)
         button(QStringLiteral("Last"), QStringLiteral("last"), QStringLiteral("Last Slide"), ToolbarArt::picture(QStringLiteral("last"), 16)),
     });
     navigation_TB.setIconSize(16);
-    // The captions sit under the pictures, as the bar is narrow.
+    // The captions sit under the pictures in a small type, so that all four
+    // fit the bar's 166 pixels.
     for (const char *key : {"first", "pre", "next", "last"}) {
-        if (auto *b = qobject_cast<QToolButton *>(navigation_TB.buttonWidget(QString::fromLatin1(key))))
+        if (auto *b = qobject_cast<QToolButton *>(navigation_TB.buttonWidget(QString::fromLatin1(key)))) {
             b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            QFont small = b->font();
+            small.setPixelSize(9);
+            b->setFont(small);
+        }
     }
 }
 
