@@ -116,6 +116,7 @@ private slots:
     void initTestCase();
     void recordsAsfWithWmv2AndWma();
     void pauseLeavesPausedTimeOutAndAppliesNewArea();
+    void recordsAgainWithNewProperties();
     void ratesLandInTheFile_data();
     void ratesLandInTheFile();
     void higherBitRateGivesLargerFile();
@@ -238,6 +239,31 @@ void TestScreenCapture::pauseLeavesPausedTimeOutAndAppliesNewArea()
     const QColor after = meanColor(frames[1], QRect(20, 20, 200, 100));
     QVERIFY2(before.red() > 180 && before.blue() < 80, qPrintable(before.name()));
     QVERIFY2(after.blue() > 180 && after.red() < 80, qPrintable(after.name()));
+}
+
+void TestScreenCapture::recordsAgainWithNewProperties()
+{
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    const QString first = record(c, 1000);
+    QVERIFY2(!first.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+    QFile f(first);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = f.readAll();
+    f.close();
+
+    setRect(c, BlueArea);
+    c.FrameRate = 12;
+    const QString second = record(c, 1000);
+    QVERIFY2(!second.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), firstBytes); // the first file is left alone
+
+    const ProbedFile p = probeFile(second);
+    QVERIFY(p.video());
+    QCOMPARE(av_q2d(p.video()->frameRate), 12.0);
+    const QColor top = meanColor(decodeFrames(second, {-1})[0], QRect(20, 20, 200, 100));
+    QVERIFY2(top.blue() > 180 && top.red() < 80, qPrintable(top.name()));
 }
 
 void TestScreenCapture::ratesLandInTheFile_data()
