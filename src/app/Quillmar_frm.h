@@ -83,6 +83,7 @@ public:
     void navigation_TB_ButtonClick(const QString &key);
     void pens_TB_ButtonClick(const QString &key);
     void XMLSlideFinish();
+    // The slide deck keeps the window's slide caption, "Slide n/count".
     SlideDeck &slides() { return *m_deck; }
     SlideInk &ink() { return *m_ink; }
     SlideImport &slideImport() { return *m_import; }
@@ -105,7 +106,6 @@ public:
     // Layout of camera and media, and the medium on the stage.
     QString myWindowMode;
     QString myMediaType;
-    QString SlideCaption;
 
     // State fields the user never sees, by the names the program knows them.
     MainWindowFields fields;

@@ -18,10 +18,7 @@ void Quillmar_frm::buildSlides()
 
     m_timingLog = std::make_unique<SlideTimingLog>(m_state);
     m_deck = std::make_unique<SlideDeck>(m_state, *slide_img, *m_slidesPanel->slide_img_N, *slide_img_back, *m_timingLog,
-                                         [this](const QString &caption) {
-                                             SlideCaption = caption;
-                                             StatusBar1->setPanel(2, caption);
-                                         });
+                                         [this](const QString &caption) { StatusBar1->setPanel(2, caption); });
     m_ink = std::make_unique<SlideInk>(*slide_img, *Picture1, *m_deck, mouse_lb);
     connectSlideInk(*m_slidesPanel, *slide_img, *m_ink);
     m_import = std::make_unique<SlideImport>(SlideImportContext{CommonDialog1, *m_platform.messages, m_state,
@@ -42,7 +39,6 @@ void Quillmar_frm::openSlides()
 void Quillmar_frm::LoadSlide()
 {
     m_deck->LoadSlide();
-    SlideCaption = m_deck->SlideCaption;
 }
 
 void Quillmar_frm::ResizeSlide()
@@ -53,7 +49,6 @@ void Quillmar_frm::ResizeSlide()
 void Quillmar_frm::navigation_TB_ButtonClick(const QString &key)
 {
     m_deck->navigation_TB_ButtonClick(key);
-    SlideCaption = m_deck->SlideCaption;
 }
 
 void Quillmar_frm::pens_TB_ButtonClick(const QString &key)

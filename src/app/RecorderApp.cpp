@@ -3,6 +3,7 @@
 #include "Quillmar_frm.h"
 #include "audio/mic_frm.h"
 #include "frmAbout.h"
+#include "media/SlideDeck.h"
 #include "platform/Beep.h"
 #include "platform/StatusBar.h"
 #include "recording/RecordingController.h"
@@ -181,7 +182,7 @@ void RecorderApp::center_form()
 
 void RecorderApp::setSlideCaption(const QString &caption)
 {
-    m_window->SlideCaption = caption;
+    m_window->slides().SlideCaption = caption;
     m_window->StatusBar1->setPanel(2, caption);
 }
 
