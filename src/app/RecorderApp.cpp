@@ -24,7 +24,8 @@ RecorderApp::RecorderApp(Components components)
     m_window = std::make_unique<Quillmar_frm>(m_state, m_components.platform, *this);
     m_session = std::make_unique<RecordingSession>(m_captureFields, *this);
     m_controller = std::make_unique<RecordingController>(
-        *this, [this]() -> RecordingSession & { return *m_session; }, [this] { startCapture(); });
+        *this, RecordingController::CaptureProcedures{[this] { return startCapture(); },
+                                                      [this] { optionsWindow().StopRec(); }});
 
     m_mic.setFactory([this] {
         auto w = std::make_unique<mic_frm>(*m_components.mixer, *m_components.waveIn, messages(), m_window.get());
@@ -36,7 +37,7 @@ RecorderApp::RecorderApp(Components components)
         auto w = std::make_unique<CaptureOptions_frm>(m_captureFields, messages(), m_window.get());
         QObject::connect(w.get(), &CaptureOptions_frm::unloadRequested, m_window.get(),
                          [this] { unloadLater(m_options); }, Qt::QueuedConnection);
-        QObject::connect(w->Timer2, &QTimer::timeout, m_window.get(), [this] { m_session->Timer2_Timer(); });
+        w->setRecordingSession(m_session.get());
         return w;
     });
 }
@@ -95,23 +96,7 @@ void RecorderApp::GoRecord()
     m_controller->GoRecord();
 }
 
-CaptureOptionValues RecorderApp::optionValues()
-{
-    CaptureOptions_frm &o = optionsWindow();
-    return {o.txtfps->text(), o.bitrate_txt->text(), o.capturecursor_chk->isChecked(),
-            o.highlightCursor_chk->isChecked()};
-}
-
-void RecorderApp::syncClock()
-{
-    QTimer *clock = optionsWindow().Timer2;
-    if (m_session->clockRunning())
-        clock->start();
-    else
-        clock->stop();
-}
-
-void RecorderApp::startCapture()
+QString RecorderApp::startCapture()
 {
     // The sound track comes from the device chosen in the microphone window
     // (the recording check has loaded it), else from the default source.
@@ -119,27 +104,22 @@ void RecorderApp::startCapture()
     if (mic_frm *mic = m_mic.ifLoaded(); mic && mic->clsRecorder() && m_components.sourceNameOfDevice)
         source = m_components.sourceNameOfDevice(mic->clsRecorder()->SelectedDevice());
     m_captureFields.CaptureEngine().AudioSource = source;
-    m_session->StartRec(optionValues());
-    syncClock();
+    return optionsWindow().StartRec();
 }
 
 void RecorderApp::PauseRec()
 {
-    m_session->PauseRec();
-    syncClock();
+    optionsWindow().PauseRec();
 }
 
 void RecorderApp::ResumeRec()
 {
-    m_session->ResumeRec();
-    syncClock();
+    optionsWindow().ResumeRec();
 }
 
 void RecorderApp::stopRecording()
 {
     m_controller->toolbar_stop();
-    if (m_options.isLoaded())
-        syncClock();
 }
 
 void RecorderApp::showReview()

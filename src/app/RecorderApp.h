@@ -83,9 +83,7 @@ private:
     // Runs a window's own "unload" once its event has returned.
     template <class T>
     void unloadLater(DefaultInstance<T> &holder);
-    void startCapture();
-    CaptureOptionValues optionValues();
-    void syncClock();
+    QString startCapture();
 
     Components m_components;
     ProgramState m_state;

@@ -17,8 +17,12 @@ bool ImageBox::LoadImageFile(const QString &path)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     QImage loaded = reader.read();
-    if (loaded.isNull())
+    if (loaded.isNull()) {
+        if (!m_image.isNull())
+            m_image.fill(Qt::white);
+        update();
         return false;
+    }
     m_image = loaded.convertToFormat(QImage::Format_RGB32);
     update();
     return true;

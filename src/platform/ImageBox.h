@@ -11,7 +11,9 @@ class ImageBox : public QWidget {
 public:
     explicit ImageBox(QWidget *parent = nullptr);
 
-    // False when the file is missing or unreadable; the held image is kept.
+    // False when the file is missing or unreadable. The box then shows a
+    // blank picture of its image's size rather than a picture that is no
+    // longer the one asked for (the last slide's "next slide", say).
     bool LoadImageFile(const QString &path);
     // Scales the held image to width x height pixels (nothing for a size below 1).
     bool ResizeImage(int width, int height);

@@ -1,5 +1,7 @@
 #include "CaptureOptions_frm.h"
 
+#include "RecordingSession.h"
+
 #include "app/core/Units.h"
 #include "platform/MessageBox.h"
 
@@ -253,15 +255,53 @@ void CaptureOptions_frm::Picture4_Click()
     m_messages.MsgBox(this, MouseCursorHelp, MsgButtons::OK, MsgIcon::Information);
 }
 
-// The recording controller's procedures of this window: capture start, pause,
-// resume and stop, and the 50 ms clock. The controller is not part of the
-// program yet; until it is, they do nothing.
-void CaptureOptions_frm::StartRec() {}
+// The recording's procedures of this window: capture start, pause, resume and
+// stop read this window's options and run on the session; the 50 ms clock
+// ticks while the capture runs.
+QString CaptureOptions_frm::StartRec()
+{
+    if (!m_session)
+        return {};
+    const QString error = m_session->StartRec({txtfps->text(), bitrate_txt->text(), capturecursor_chk->isChecked(),
+                                               highlightCursor_chk->isChecked()});
+    syncClock();
+    return error;
+}
 
-void CaptureOptions_frm::PauseRec() {}
+void CaptureOptions_frm::PauseRec()
+{
+    if (!m_session)
+        return;
+    m_session->PauseRec();
+    syncClock();
+}
 
-void CaptureOptions_frm::ResumeRec() {}
+void CaptureOptions_frm::ResumeRec()
+{
+    if (!m_session)
+        return;
+    m_session->ResumeRec();
+    syncClock();
+}
 
-void CaptureOptions_frm::StopRec() {}
+void CaptureOptions_frm::StopRec()
+{
+    if (!m_session)
+        return;
+    m_session->StopRec();
+    syncClock();
+}
 
-void CaptureOptions_frm::Timer2_Timer() {}
+void CaptureOptions_frm::Timer2_Timer()
+{
+    if (m_session)
+        m_session->Timer2_Timer();
+}
+
+void CaptureOptions_frm::syncClock()
+{
+    if (m_session->clockRunning())
+        Timer2->start();
+    else
+        Timer2->stop();
+}

@@ -9,6 +9,7 @@
 #include <memory>
 
 class MessageBoxes;
+class RecordingSession;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -106,8 +107,11 @@ public:
     QComboBox *VideoCodecs_cmb;
     QTimer *Timer2;
 
-    // The recording controller's procedures of this window.
-    void StartRec();
+    // The recording's procedures of this window, on the session that outlives
+    // it. StartRec returns what the capture engine reported, empty when the
+    // capture runs.
+    void setRecordingSession(RecordingSession *session) { m_session = session; }
+    QString StartRec();
     void PauseRec();
     void ResumeRec();
     void StopRec();
@@ -135,6 +139,9 @@ signals:
     void unloadRequested();
 
 private:
+    void syncClock();
+
     CaptureOptionsFields &m_fields;
     MessageBoxes &m_messages;
+    RecordingSession *m_session = nullptr;
 };

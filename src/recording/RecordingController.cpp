@@ -1,7 +1,6 @@
 #include "RecordingController.h"
 
 #include "RecordingHost.h"
-#include "RecordingSession.h"
 #include "core/DataFolder.h"
 #include "core/ProgramFolder.h"
 #include "core/ProgramState.h"
@@ -12,10 +11,8 @@
 #include <QFile>
 #include <QTimer>
 
-RecordingController::RecordingController(RecordingHost &host, std::function<RecordingSession &()> session,
-                                         std::function<void()> startCapture, QObject *parent)
-    : QObject(parent), countDown_tmr2(new QTimer(this)), m_host(host), m_session(std::move(session)),
-      m_startCapture(std::move(startCapture))
+RecordingController::RecordingController(RecordingHost &host, CaptureProcedures capture, QObject *parent)
+    : QObject(parent), countDown_tmr2(new QTimer(this)), m_host(host), m_capture(std::move(capture))
 {
     countDown_tmr2->setObjectName(QStringLiteral("countDown_tmr2"));
     countDown_tmr2->setInterval(1000);
@@ -93,8 +90,21 @@ void RecordingController::countDown_tmr2_Timer()
     if (CountdownValue == 0) {
         countDown_tmr2->stop();
         m_host.setChangeBackgroundVisible(false);
-        m_startCapture();
+        const QString error = m_capture.StartRec();
+        if (!error.isEmpty())
+            captureDidNotStart(error);
     }
+}
+
+void RecordingController::captureDidNotStart(const QString &why)
+{
+    // Nothing is being recorded: the presenter hears so at once, and the
+    // window is as before the countdown.
+    m_host.setCountdownVisible(false);
+    m_host.setChangeBackgroundVisible(true);
+    m_host.windowSystem().setMinimizeButton(m_host.mainWindow(), true);
+    m_host.messages().MsgBox(m_host.mainWindow(), QStringLiteral("The recording could not start.\r\r") + why,
+                             MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Vantorel"));
 }
 
 bool RecordingController::addVersion()
@@ -122,7 +132,7 @@ void RecordingController::toolbar_stop()
     // stopping: without them the package holds the video and the slides.
     m_host.XMLSlideFinish();
     addVersion();
-    m_session().StopRec();
+    m_capture.StopRec();
     m_host.yield();
     m_host.setChangeBackgroundVisible(true);
     m_host.windowSystem().setMinimizeButton(m_host.mainWindow(), true);

@@ -7,7 +7,6 @@
 
 class QTimer;
 class RecordingHost;
-class RecordingSession;
 
 // The main window's side of a recording: the checks before it, the
 // five-second countdown, and the Stop sequence. Capture itself runs in the
@@ -15,10 +14,14 @@ class RecordingSession;
 class RecordingController : public QObject {
     Q_OBJECT
 public:
-    // `session` gives the options window's procedures (loading the window if
-    // needed); `startCapture` runs its capture start with the window's options.
-    RecordingController(RecordingHost &host, std::function<RecordingSession &()> session,
-                        std::function<void()> startCapture, QObject *parent = nullptr);
+    // The options window's capture start (what the engine reported, empty
+    // when the capture runs) and stop, loading the window when needed.
+    struct CaptureProcedures {
+        std::function<QString()> StartRec;
+        std::function<void()> StopRec;
+    };
+
+    RecordingController(RecordingHost &host, CaptureProcedures capture, QObject *parent = nullptr);
 
     void toolbar_record();
     void GoRecord();
@@ -36,8 +39,9 @@ public:
     bool stopping() const { return m_stopping; }
 
 private:
+    void captureDidNotStart(const QString &why);
+
     RecordingHost &m_host;
-    std::function<RecordingSession &()> m_session;
-    std::function<void()> m_startCapture;
+    CaptureProcedures m_capture;
     bool m_stopping = false;
 };

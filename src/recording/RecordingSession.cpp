@@ -87,11 +87,20 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
     m_fields.RecordStartTime = wholeSecond(m_now());
     m_fields.PausedTotal = 0;
     engine.StartCapture();
+    const QString error = engine.lastError();
+    if (!error.isEmpty()) {
+        // The capture did not start: the window is given back its place in
+        // the stack and its Move item, and the state stays "stop".
+        m_host.windowSystem().setTopMost(m_host.mainWindow(), false);
+        StopMoveForm();
+        m_host.setStatusPanel(1, QStringLiteral("Ready..."));
+        return error;
+    }
     m_clockRunning = true;
     state.RecordState = RecordStates::Record;
     m_host.setStatusPanel(1, QStringLiteral("Recording ..."));
     fields.Text2 = QStringLiteral("R");
-    return engine.lastError();
+    return {};
 }
 
 QString RecordingSession::PauseRec()

@@ -185,8 +185,10 @@ void TestToolkit::imageBoxLoadsResizesAndDraws()
     box.NewImage(747, 420);
     QCOMPARE(box.image().size(), QSize(747, 420));
     QCOMPARE(box.image().pixel(5, 5), qRgb(255, 255, 255));
+    QVERIFY(box.LoadImageFile(file));
     QVERIFY(!box.LoadImageFile(tmp.filePath("missing.png")));
-    QCOMPARE(box.image().size(), QSize(747, 420)); // the failed load keeps the picture
+    QCOMPARE(box.image().size(), QSize(100, 50)); // a failed load leaves a blank of the same size
+    QCOMPARE(box.image().pixel(50, 25), qRgb(255, 255, 255));
 
     QVERIFY(box.LoadImageFile(file));
     QVERIFY(box.ResizeImage(560, 420));

@@ -89,8 +89,7 @@ struct Rig {
     QDateTime clock = QDateTime(QDate(2026, 12, 18), QTime(10, 0, 0));
     RecordingSession session{fields, host, [this] { return clock; }};
     CaptureOptionValues options;
-    RecordingController controller{host, [this]() -> RecordingSession & { return session; },
-                                   [this] { session.StartRec(options); }};
+    RecordingController controller{host, {[this] { return session.StartRec(options); }, [this] { session.StopRec(); }}};
 
     Rig()
     {
@@ -141,6 +140,7 @@ private slots:
     void stopRunsOnce();
     void stopSurvivesUnwritableVersionFile();
     void stopOnlyWhileRecording();
+    void captureThatDoesNotStartIsSaid();
 };
 
 void TestRecordingController::refusedWithoutSlides()
@@ -426,6 +426,30 @@ void TestRecordingController::stopOnlyWhileRecording()
     r.controller.toolbar_stop();
     QCOMPARE(r.engine->calls.filter("StopCapture").size(), 0);
     QVERIFY(r.host.dialogs.fileRequests.isEmpty());
+}
+
+void TestRecordingController::captureThatDoesNotStartIsSaid()
+{
+    Rig r;
+    r.controller.toolbar_record();
+    for (int tick = 0; tick < 4; ++tick)
+        r.controller.countDown_tmr2_Timer();
+    r.fields.CaptureEngine(); // the engine exists before the last tick
+    r.engine->error = "The X display stopped answering.";
+    r.controller.countDown_tmr2_Timer();
+    QCOMPARE(r.host.state.RecordState, QString("stop"));
+    QCOMPARE(r.texts(), QStringList{"The recording could not start.\r\rThe X display stopped answering."});
+    QCOMPARE(r.host.boxes.shown.first().title, QString("Vantorel"));
+    QVERIFY(!r.host.pictureShown);
+    QVERIFY(r.host.changeBackgroundShown);
+    QVERIFY(!r.session.clockRunning());
+    QCOMPARE(r.host.panels[1], QString("Ready..."));
+    QCOMPARE(r.host.windows.calls, (QStringList{"minimize 0", "topmost 1", "move 0", "topmost 0", "move 1", "minimize 1"}));
+
+    // The next Record starts a recording as usual.
+    r.engine->error.clear();
+    r.countdownToCapture();
+    QCOMPARE(r.host.state.RecordState, QString("record"));
 }
 
 QTEST_MAIN(TestRecordingController)
