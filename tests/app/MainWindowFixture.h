@@ -23,6 +23,7 @@ public:
     void ResumeRec() override { calls << "ResumeRec"; }
     void stopRecording() override { calls << "stopRecording"; }
     void showReview() override { calls << "showReview"; }
+    void showMicWindow() override { calls << "showMicWindow"; }
     void Start_full() override { calls << "Start_full"; }
     void DrawPrepare() override { calls << "DrawPrepare"; }
     void setWindowMode() override { calls << "setWindowMode"; }

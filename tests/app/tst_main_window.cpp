@@ -58,6 +58,8 @@ private slots:
     void dispatch_data();
     void dispatch();
     void openKeepsItsSteps();
+    void microphonePicture_data();
+    void microphonePicture();
     void missingGroupInShortForm();
     void aboutBoxIsOneBox();
     void onlineHelpOpensSupportPage();
@@ -306,6 +308,27 @@ void TestMainWindow::openKeepsItsSteps()
     QCOMPARE(w.asf_name_lb, QString("no_video"));
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(menu(w.ebDemo), (QStringList{"camera:0", "powerpoint:1", "text:0", "draw:0", "web:0", "youtube:0", "help:0"}));
+}
+
+void TestMainWindow::microphonePicture_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("stopped") << "stop" << QStringList{"showMicWindow"};
+    QTest::newRow("paused") << "pause" << QStringList{"showMicWindow"};
+    QTest::newRow("recording") << "record" << QStringList{};
+}
+
+void TestMainWindow::microphonePicture()
+{
+    QFETCH(QString, state);
+    QFETCH(QStringList, calls);
+    MainWindowFixture f;
+    f.window->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.state.RecordState = state;
+    QTest::mouseClick(f.window->Image3, Qt::LeftButton);
+    QCOMPARE(f.actions.calls, calls);
 }
 
 void TestMainWindow::missingGroupInShortForm()
