@@ -129,6 +129,7 @@ void TestMainRoad::recordOnce(Program &p, const QString &saveAs, int filter, QLi
         turns->append({p.app->state().CurrentSlide.toInt(), p.app->state().ElapsedTime});
     }
     QTest::qWait(1000);
+    TestSupport::saveScreenshot(&w, "recording.png");
 
     p.dialogs.answerFile(saveAs, filter);
     w.main_TB_ButtonClick("stop");
