@@ -1,0 +1,147 @@
+// The undo ring, the floating selection and the text box.
+#include "drawing/DrawingBoard.h"
+
+#include "app/core/Units.h"
+
+namespace {
+
+// The selection frame never fills, whatever fill the last shape left set.
+void frameBox(PaintSurface &s, int x1, int y1, int x2, int y2)
+{
+    const int fill = s.FillStyle;
+    s.FillStyle = PaintSurface::FillTransparent;
+    s.Box(x1, y1, x2, y2, s.BackColor());
+    s.FillStyle = fill;
+}
+
+} // namespace
+
+void DrawingBoard::SetImageBuffer()
+{
+    UndoIndex = UndoIndex == 10 ? 0 : qint16(UndoIndex + 1);
+    if (int(picBuffer.size()) <= UndoIndex)
+        picBuffer.resize(UndoIndex + 1);
+    UndoSlot &slot = picBuffer[UndoIndex];
+    slot.Picture = picPaint.surface.Image().copy();
+    slot.Tag = QString::number(qint64(double(picPaint.WidthTwips) * 100000.0 + picPaint.HeightTwips));
+    UndoNewest = UndoIndex;
+    if (UndoOldest == UndoIndex)
+        UndoOldest = UndoOldest == 10 ? 0 : qint16(UndoOldest + 1);
+}
+
+void DrawingBoard::DrawSelectionRect()
+{
+    if (!picSelect.Visible)
+        return;
+    PaintSurface &s = picPaint.surface;
+    const int mode = s.DrawMode, width = s.DrawWidth;
+    s.DrawStyle = PaintSurface::Dotted;
+    s.DrawMode = PaintSurface::XorPen;
+    s.DrawWidth = 1;
+    SelectionLive = false;
+    frameBox(s, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
+    s.DrawStyle = PaintSurface::Solid;
+    s.DrawMode = mode;
+    s.DrawWidth = width;
+}
+
+void DrawingBoard::CommitSelection()
+{
+    if (!picSelect.Visible)
+        return;
+    PaintSurface &s = picPaint.surface;
+    picSelect.Visible = false;
+    s.PaintPicture(picSelect.surface.Image(), picSelect.Left, picSelect.Top);
+    s.DrawMode = PaintSurface::XorPen;
+    s.DrawWidth = 1;
+    frameBox(s, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
+    if (!SelectionLive)
+        SetImageBuffer();
+    notify();
+}
+
+void DrawingBoard::picSelect_MouseDown(int Button, int Shift, double X, double Y)
+{
+    if (Button != LeftButton)
+        return;
+    PaintSurface &s = picPaint.surface;
+    SelectionMoving = true;
+    s.DrawWidth = 1;
+    if (Shift != CtrlKey && SelectionLive) {
+        s.DrawStyle = SavedDrawStyle;
+        s.DrawMode = PaintSurface::CopyPen;
+        s.BoxFilled(picSelect.Left, picSelect.Top, picSelect.Left + picSelect.Width - 1,
+                    picSelect.Top + picSelect.Height - 1, s.BackColor());
+        SelectionLive = false;
+    }
+    s.DrawStyle = PaintSurface::Dotted;
+    s.DrawMode = PaintSurface::XorPen;
+    frameBox(s, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
+    StartX = roundHalfEven(X);
+    StartY = roundHalfEven(Y);
+    notify();
+}
+
+void DrawingBoard::picSelect_MouseMove(int Button, int, double X, double Y)
+{
+    if (Button != LeftButton || !SelectionMoving)
+        return;
+    EndX = roundHalfEven(X);
+    EndY = roundHalfEven(Y);
+    picSelect.Left += EndX - StartX;
+    picSelect.Top += EndY - StartY;
+    notify();
+}
+
+void DrawingBoard::picSelect_MouseUp(int Button, int, double, double)
+{
+    // Only the release of a grab lays the frame down: a frame drawn without
+    // the grab's removal first would double it and leave dots on the board.
+    if (Button != LeftButton || !SelectionMoving)
+        return;
+    frameBox(picPaint.surface, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width,
+             picSelect.Top + picSelect.Height);
+    SelectionLive = false;
+    SelectionMoving = false;
+    notify();
+}
+
+// ---- the text box ----
+
+void DrawingBoard::txtText_DblClick()
+{
+    PaintSurface &s = picPaint.surface;
+    s.ForeColor = lblForeColor;
+    s.Print(txtText.Left, txtText.Top, txtText.Text, picPaint.Font);
+    txtText.Visible = false;
+    SetImageBuffer();
+    notify();
+}
+
+void DrawingBoard::txtText_KeyDown(int, int)
+{
+    lblTextSizeCaption = txtText.Text + QStringLiteral("M");
+    txtText.Height = lblTextSizeHeight;
+}
+
+void DrawingBoard::txtText_KeyUp(int KeyCode, int)
+{
+    if (KeyCode == 13) {
+        txtText_DblClick();
+    } else if (KeyCode == 27) {
+        txtText.Visible = false;
+    } else {
+        lblTextSizeCaption = txtText.Text + QStringLiteral("O");
+        txtText.Height = lblTextSizeHeight;
+    }
+    if (!txtText.Visible && focusBoard)
+        focusBoard();
+    notify();
+}
+
+void DrawingBoard::txtText_LostFocus()
+{
+    if (txtText.Visible && txtText.Tag != QStringLiteral("moving"))
+        txtText_KeyUp(13, 0);
+    txtText.Tag.clear();
+}
