@@ -6,8 +6,11 @@
 #include "media/SlideDeck.h"
 #include "platform/Beep.h"
 #include "platform/StatusBar.h"
+#include "recording/FullScreen_frm.h"
 #include "recording/RecordingController.h"
 #include "recording/RecordingSession.h"
+#include "recording/ScreenRecordingMode.h"
+#include "recording/cRegHotKey.h"
 #include "recording/preview_frm.h"
 
 #include <QCheckBox>
@@ -44,7 +47,11 @@ RecorderApp::RecorderApp(Components components)
 
 RecorderApp::~RecorderApp()
 {
-    // The windows go before the main window that owns them on screen.
+    // The windows go before the main window that owns them on screen; the
+    // hot key is given back first.
+    m_cHotKey.reset();
+    m_screenMode.reset();
+    m_fullScreen.reset();
     m_review.unload();
     m_options.unload();
     m_mic.unload();
@@ -211,4 +218,69 @@ void RecorderApp::beep(int frequencyHz, int durationMs)
 void RecorderApp::yield()
 {
     QCoreApplication::processEvents();
+}
+
+FullScreen_frm &RecorderApp::fullScreenWindow()
+{
+    screenMode();
+    return *m_fullScreen;
+}
+
+ScreenRecordingMode &RecorderApp::screenMode()
+{
+    if (!m_screenMode) {
+        // No parent: the chooser is shown while the main window is hidden.
+        m_fullScreen = std::make_unique<FullScreen_frm>();
+        ScreenRecordingMode::Hooks hooks;
+        hooks.chooser = m_fullScreen.get();
+        hooks.setClock = [this](bool running) {
+            QTimer *clock = optionsWindow().Timer2;
+            if (running)
+                clock->start();
+            else
+                clock->stop();
+        };
+        hooks.ActivateHotKey = [this] { return ActivateHotKey(); };
+        m_screenMode = std::make_unique<ScreenRecordingMode>(m_captureFields, *this, std::move(hooks));
+        m_fullScreen->setScreenMode(m_screenMode.get());
+    }
+    return *m_screenMode;
+}
+
+void RecorderApp::Start_full()
+{
+    screenMode().Start_full();
+}
+
+void RecorderApp::registerHotKey(QWidget *mainWindow)
+{
+    m_hotKeyWindow = mainWindow;
+    // At start-up a key that cannot be had leaves the program without it;
+    // screen recording tries again and says so.
+    try {
+        ActivateHotKey();
+    } catch (const HotKeyError &) {
+    }
+}
+
+bool RecorderApp::ActivateHotKey()
+{
+    if (!m_components.hotKeys || !m_hotKeyWindow)
+        return false;
+    // The old object gives Ctrl+R back before the new one takes it.
+    m_cHotKey.reset();
+    m_cHotKey = std::make_unique<cRegHotKey>(*m_components.hotKeys);
+    QObject::connect(m_cHotKey.get(), &cRegHotKey::HotKeyPress, m_cHotKey.get(),
+                     [this](const QString &name, uint32_t modifiers, uint32_t key) {
+                         m_cHotKey_HotKeyPress(name, modifiers, key);
+                     });
+    m_cHotKey->Attach(m_hotKeyWindow);
+    m_cHotKey->RegisterKey(QStringLiteral("Activate"), 'R', HotKeyCodes::ModControl);
+    return m_cHotKey->isRegistered(QStringLiteral("Activate"));
+}
+
+void RecorderApp::m_cHotKey_HotKeyPress(const QString &, uint32_t, uint32_t)
+{
+    if (m_screenMode)
+        m_screenMode->hotKeyPressed();
 }

@@ -13,7 +13,11 @@
 #include <memory>
 
 class Beeper;
+class FullScreen_frm;
+class HotKeySystem;
 class Mixer;
+class ScreenRecordingMode;
+class cRegHotKey;
 class Quillmar_frm;
 class RecordingController;
 class RecordingSession;
@@ -30,6 +34,8 @@ public:
         Mixer *mixer = nullptr;
         WaveIn *waveIn = nullptr;
         Beeper *beeper = nullptr;
+        // System-wide Ctrl+R; without it the program has no hot key.
+        HotKeySystem *hotKeys = nullptr;
         ScreenCaptureFactory captureFactory;
         // The sound server's name of wave-in device i, for the capture's sound track.
         std::function<QString(int device)> sourceNameOfDevice;
@@ -47,6 +53,10 @@ public:
     preview_frm *reviewWindow() const { return m_review.ifLoaded(); }
     RecordingController &controller() { return *m_controller; }
     RecordingSession &session() { return *m_session; }
+    // The screen-recording mode with its chooser, created on first use.
+    ScreenRecordingMode &screenMode();
+    FullScreen_frm &fullScreenWindow();
+    cRegHotKey *hotKey() const { return m_cHotKey.get(); }
 
     // What the main window's commands hand on.
     void showOptions() override;
@@ -56,6 +66,13 @@ public:
     void stopRecording() override;
     void showReview() override;
     void showMicWindow() override;
+    void Start_full() override;
+    void registerHotKey(QWidget *mainWindow) override;
+
+    // A new hot-key object for the main window, with Ctrl+R registered as
+    // "Activate"; true when the system gave the key. Throws HotKeyError.
+    bool ActivateHotKey();
+    void m_cHotKey_HotKeyPress(const QString &sName, uint32_t eModifiers, uint32_t eKey);
 
     // What the recording needs of the main window.
     ProgramState &programState() override { return m_state; }
@@ -94,4 +111,8 @@ private:
     DefaultInstance<mic_frm> m_mic;
     DefaultInstance<CaptureOptions_frm> m_options;
     DefaultInstance<preview_frm> m_review;
+    std::unique_ptr<FullScreen_frm> m_fullScreen;
+    std::unique_ptr<ScreenRecordingMode> m_screenMode;
+    QWidget *m_hotKeyWindow = nullptr;
+    std::unique_ptr<cRegHotKey> m_cHotKey;
 };

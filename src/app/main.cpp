@@ -2,6 +2,7 @@
 #include "RecorderApp.h"
 #include "platform/Beep.h"
 #include "platform/CommonDialog.h"
+#include "platform/HotKey.h"
 #include "platform/MessageBox.h"
 #include "platform/PulseConnection.h"
 #include "platform/PulseMixer.h"
@@ -38,12 +39,14 @@ int Main(int argc, char **argv)
     PulseMixer mixer(pulse);
     PulseWaveIn waveIn(pulse);
     PulseBeeper beeper;
+    const std::unique_ptr<HotKeySystem> hotKeys = createX11HotKeySystem();
 
     RecorderApp::Components components;
     components.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
     components.mixer = &mixer;
     components.waveIn = &waveIn;
     components.beeper = &beeper;
+    components.hotKeys = hotKeys.get();
     components.captureFactory = [] { return createFfmpegScreenCapture(); };
     components.sourceNameOfDevice = [&pulse](int device) {
         return QString::fromUtf8(PulseMixer::sourceNameOfDevice(pulse, device));

@@ -1,0 +1,142 @@
+#include "ScreenRecordingMode.h"
+
+#include "CaptureOptions_frm.h"
+#include "RecordingHost.h"
+#include "cRegHotKey.h"
+#include "core/ProgramState.h"
+#include "platform/MessageBox.h"
+
+#include <QWidget>
+
+const QString ScreenRecordingMode::NotRecordingMessage =
+    QStringLiteral("Please start recording first, before using Screen Recording Mode");
+const QString ScreenRecordingMode::NoHotKeyMessage =
+    QStringLiteral("Ctrl+R could not be set up to bring you back from Screen Recording Mode, "
+                   "so screen recording cannot start. Another program may be using Ctrl+R.");
+
+namespace {
+QDateTime wholeSecond(const QDateTime &t)
+{
+    return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch());
+}
+} // namespace
+
+ScreenRecordingMode::ScreenRecordingMode(CaptureOptionsFields &fields, RecordingHost &host, Hooks hooks, Clock now)
+    : m_fields(fields), m_host(host), m_hooks(std::move(hooks)), m_now(std::move(now))
+{
+    if (!m_now)
+        m_now = [] { return QDateTime::currentDateTime(); };
+}
+
+void ScreenRecordingMode::Start_full()
+{
+    // Only a running recording can leave the stage: not while paused, not
+    // during the countdown.
+    if (m_host.programState().RecordState != RecordStates::Record) {
+        m_host.messages().MsgBox(m_host.mainWindow(), NotRecordingMessage, MsgButtons::OK, MsgIcon::Information);
+        return;
+    }
+    m_host.mainFields().Text2 = QStringLiteral("P");
+    m_fields.PauseStartTime = wholeSecond(m_now());
+    m_fields.CaptureEngine().PauseCapture();
+    m_hooks.setClock(false);
+    m_stage = Stage::ChooserOpen;
+    m_host.yield();
+    if (QWidget *main = m_host.mainWindow())
+        main->hide();
+    m_hooks.chooser->showChooser();
+}
+
+void ScreenRecordingMode::Command1_Click()
+{
+    if (m_stage != Stage::ChooserOpen)
+        return;
+    // Without Ctrl+R the presenter would have no way back to the stage and its
+    // Stop: the chooser stays open and says so.
+    QString problem;
+    try {
+        if (!m_hooks.ActivateHotKey())
+            problem = NoHotKeyMessage;
+    } catch (const HotKeyError &e) {
+        problem = NoHotKeyMessage + QStringLiteral("\n\n") + e.Description;
+    }
+    if (!problem.isEmpty()) {
+        m_host.messages().MsgBox(m_hooks.chooser->chooserWindow(), problem, MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    }
+    m_hooks.chooser->hideChooser();
+    Start_fulll_rec();
+}
+
+void ScreenRecordingMode::Command2_Click()
+{
+    if (m_stage != Stage::ChooserOpen)
+        return;
+    m_hooks.chooser->hideChooser();
+    CancelFullscreen();
+}
+
+void ScreenRecordingMode::addPause()
+{
+    m_fields.ResumeTime = wholeSecond(m_now());
+    m_fields.PausedTotal += m_fields.PauseStartTime.secsTo(m_fields.ResumeTime);
+}
+
+void ScreenRecordingMode::Start_fulll_rec()
+{
+    ScreenCapture &engine = m_fields.CaptureEngine();
+    // The area is the screen or follows the mouse: no rectangle for either.
+    engine.CaptureMode = m_hooks.chooser->aroundTheMouse() ? 2 : 3;
+    addPause();
+    m_hooks.setClock(true);
+    engine.StartCapture();
+    m_stage = Stage::ScreenRecording;
+}
+
+void ScreenRecordingMode::CancelFullscreen()
+{
+    ScreenCapture &engine = m_fields.CaptureEngine();
+    // The engine still holds the stage's rectangle from the last start on it.
+    engine.CaptureMode = 0;
+    if (QWidget *main = m_host.mainWindow())
+        main->show();
+    addPause();
+    m_hooks.setClock(true);
+    engine.StartCapture();
+    m_stage = Stage::OnStage;
+}
+
+void ScreenRecordingMode::ReturnWindow()
+{
+    ScreenCapture &engine = m_fields.CaptureEngine();
+    engine.PauseCapture();
+    if (QWidget *main = m_host.mainWindow())
+        main->show();
+    m_host.yield();
+    // The window may come back elsewhere than it was: the stage is read again.
+    const QRect stage = m_host.stageScreenRect();
+    engine.CaptureMode = 0;
+    engine.CaptureTop = stage.top();
+    engine.CaptureLeft = stage.left();
+    engine.CaptureWidth = stage.width();
+    engine.CaptureHeight = stage.height();
+    engine.StartCapture();
+    m_stage = Stage::OnStage;
+}
+
+void ScreenRecordingMode::hotKeyPressed()
+{
+    // Ctrl+R leaves screen recording. With the chooser still open it is its
+    // Cancel; on the stage the key has nothing to do, since a restart there
+    // would record while paused, or start a capture with no recording.
+    switch (m_stage) {
+    case Stage::ScreenRecording:
+        ReturnWindow();
+        break;
+    case Stage::ChooserOpen:
+        Command2_Click();
+        break;
+    case Stage::OnStage:
+        break;
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class CaptureOptionsFields;
+class RecordingHost;
+class QWidget;
+
+// What the screen-recording mode asks of its chooser window.
+class ScreenModeChooser {
+public:
+    virtual ~ScreenModeChooser() = default;
+    virtual void showChooser() = 0;
+    virtual void hideChooser() = 0;
+    virtual bool aroundTheMouse() const = 0; // "Around the mouse" rather than "Fullscreen"
+    // The window that the chooser's messages stand over.
+    virtual QWidget *chooserWindow() = 0;
+};
+
+// Leaving the stage during a recording to record the whole screen or the area
+// around the mouse, and coming back. The same video file goes on throughout:
+// the capture is paused and started again with a new area. RecordState stays
+// "record"; the chooser's time counts as paused.
+class ScreenRecordingMode {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    struct Hooks {
+        ScreenModeChooser *chooser = nullptr;
+        // The recording clock on or off (the options window's Timer2).
+        std::function<void(bool running)> setClock;
+        // Registers Ctrl+R anew; true when the system gave it. May throw HotKeyError.
+        std::function<bool()> ActivateHotKey;
+    };
+
+    enum class Stage { OnStage, ChooserOpen, ScreenRecording };
+
+    ScreenRecordingMode(CaptureOptionsFields &fields, RecordingHost &host, Hooks hooks, Clock now = {});
+
+    // The toolbar's "desktop".
+    void Start_full();
+    // The chooser's Start and Cancel (its close box counts as Cancel).
+    void Command1_Click();
+    void Command2_Click();
+    // Ctrl+R.
+    void hotKeyPressed();
+
+    void Start_fulll_rec();
+    void CancelFullscreen();
+    void ReturnWindow();
+
+    Stage stage() const { return m_stage; }
+
+    static const QString NotRecordingMessage;
+    static const QString NoHotKeyMessage;
+
+private:
+    void addPause();
+
+    CaptureOptionsFields &m_fields;
+    RecordingHost &m_host;
+    Hooks m_hooks;
+    Clock m_now;
+    Stage m_stage = Stage::OnStage;
+};
