@@ -3,6 +3,12 @@
 // for real (FFmpeg on the X server, the test sound server, Ctrl+R pressed by
 // xdotool) that goes on in the same file throughout.
 #include "MediaProbe.h"
+#include "Quillmar_frm.h"
+#include "RecorderApp.h"
+#include "platform/fakes/FakeMixer.h"
+#include "platform/fakes/FakeWaveIn.h"
+#include "platform/fakes/RecordingShell.h"
+#include "support/TestSupport.h"
 #include "core/ProgramState.h"
 #include "platform/HotKey.h"
 #include "platform/WindowSystem.h"
@@ -165,6 +171,7 @@ private slots:
     void startWithoutTheHotKeyStaysInTheChooser();
     void theChooserKeepsTheLastChoice();
 
+    void theProgramTakesCtrlRAndComesBack();
     void recordsTheScreenAndComesBackInOneFile();
 };
 
@@ -376,6 +383,64 @@ void TestScreenMode::theChooserKeepsTheLastChoice()
     QVERIFY(rig.mainWindow.isVisible());
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
     QCOMPARE(rig.engine->starts.last().CaptureMode, 0);
+}
+
+void TestScreenMode::theProgramTakesCtrlRAndComesBack()
+{
+    TestSupport::ScopedAppData appData;
+    ScriptedMessageBoxes boxes;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    NoWindowSystem windows;
+    FakeMixer mixer;
+    FakeWaveIn waveIn;
+    FakeHotKeySystem hotKeys;
+    FakeScreenCapture *engine = nullptr;
+    RecorderApp::Components c;
+    c.platform = PlatformServices{&boxes, &dialogs, &shell, &windows};
+    c.mixer = &mixer;
+    c.waveIn = &waveIn;
+    c.hotKeys = &hotKeys;
+    c.captureFactory = [&] {
+        auto e = std::make_unique<FakeScreenCapture>();
+        engine = e.get();
+        return std::unique_ptr<ScreenCapture>(std::move(e));
+    };
+    RecorderApp app(std::move(c));
+    app.window().endProgram = [] {};
+    app.window().Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+
+    // Taken at load, for the main window.
+    QCOMPARE(hotKeys.registered.size(), 1);
+    QCOMPARE(hotKeys.registered[0].window, &app.window());
+    QCOMPARE(hotKeys.registered[0].modifiers, 2u);
+    QCOMPARE(hotKeys.registered[0].key, 82u);
+
+    QDir().mkpath(appData.dataFolder());
+    QVERIFY(app.optionsWindow().StartRec().isEmpty());
+    QCOMPARE(app.state().RecordState, QString(RecordStates::Record));
+    QVERIFY(app.optionsWindow().Timer2->isActive());
+
+    app.window().main_TB_ButtonClick(QStringLiteral("desktop"));
+    FullScreen_frm &chooser = app.fullScreenWindow();
+    QVERIFY(chooser.isVisible());
+    QVERIFY(!app.window().isVisible());
+    QVERIFY(!app.optionsWindow().Timer2->isActive());
+    QTest::mouseClick(chooser.Command1, Qt::LeftButton);
+    QVERIFY(!chooser.isVisible() && !app.window().isVisible());
+    QVERIFY(app.optionsWindow().Timer2->isActive());
+    QCOMPARE(engine->starts.last().CaptureMode, 3);
+    QCOMPARE(hotKeys.registered.size(), 1); // given back and taken anew
+
+    QVERIFY(hotKeys.press(HotKeyCodes::ModControl, 'R'));
+    QVERIFY(app.window().isVisible());
+    QCOMPARE(engine->starts.last().CaptureMode, 0);
+    const QRect stage = app.window().stageScreenRect();
+    QCOMPARE(QRect(engine->starts.last().CaptureLeft, engine->starts.last().CaptureTop,
+                   engine->starts.last().CaptureWidth, engine->starts.last().CaptureHeight),
+             stage);
+    QCOMPARE(app.state().RecordState, QString(RecordStates::Record));
 }
 
 namespace {
