@@ -73,9 +73,12 @@ void ApplyFilter(int Filter, PaintSurface &Pic, int &X1, int &Y1, int &X2, int &
     Snapshot S;
 
     // Live-pixel filters: each pixel from its own colour.
+    // Every filter but the diffuse one writes each pixel from its own old
+    // value or from the snapshot alone, so rows may go in memory order; the
+    // diffuse filter keeps column order for its sequence of random offsets.
     auto live = [&](auto &&f) {
-        for (int x = X1; x <= X2; ++x)
-            for (int y = Y1; y <= Y2; ++y) {
+        for (int y = Y1; y <= Y2; ++y)
+            for (int x = X1; x <= X2; ++x) {
                 const qint64 c = Pic.GetPixel(x, y);
                 int r, g, b;
                 SplitRGB(c, r, g, b);
@@ -123,8 +126,8 @@ void ApplyFilter(int Filter, PaintSurface &Pic, int &X1, int &Y1, int &X2, int &
         break;
     case 1:
         ReadPixels(Pic, S, X1, Y1, X2, Y2, false);
-        for (int x = X1 + 1; x <= X2 - 1; ++x)
-            for (int y = Y1 + 1; y <= Y2 - 1; ++y) {
+        for (int y = Y1 + 1; y <= Y2 - 1; ++y)
+            for (int x = X1 + 1; x <= X2 - 1; ++x) {
                 int v[3];
                 for (int k = 0; k < 3; ++k) {
                     int sum = 0;
@@ -165,8 +168,8 @@ void ApplyFilter(int Filter, PaintSurface &Pic, int &X1, int &Y1, int &X2, int &
         break;
     case 6:
         ReadPixels(Pic, S, X1, Y1, X2, Y2, false);
-        for (int x = X1; x <= X2 - 1; ++x)
-            for (int y = Y1; y <= Y2 - 1; ++y) {
+        for (int y = Y1; y <= Y2 - 1; ++y)
+            for (int x = X1; x <= X2 - 1; ++x) {
                 int v[3];
                 for (int k = 0; k < 3; ++k)
                     v[k] = absRound(S.at(k, x, y) - S.at(k, x + 1, y + 1) - 128);
@@ -177,8 +180,8 @@ void ApplyFilter(int Filter, PaintSurface &Pic, int &X1, int &Y1, int &X2, int &
     case 12: {
         ReadPixels(Pic, S, X1, Y1, X2, Y2, false);
         const double factor = Filter == 11 ? 0.5 : 24;
-        for (int x = X1 + 1; x <= X2; ++x)
-            for (int y = Y1 + 1; y <= Y2; ++y) {
+        for (int y = Y1 + 1; y <= Y2; ++y)
+            for (int x = X1 + 1; x <= X2; ++x) {
                 int v[3];
                 for (int k = 0; k < 3; ++k) {
                     const int a = S.at(k, x, y), p = S.at(k, x - 1, y - 1);
