@@ -40,11 +40,13 @@ void ScreenRecordingMode::Start_full()
     m_fields.PauseStartTime = wholeSecond(m_now());
     m_fields.CaptureEngine().PauseCapture();
     m_hooks.setClock(false);
-    m_stage = Stage::ChooserOpen;
     m_host.yield();
     if (QWidget *main = m_host.mainWindow())
         main->hide();
     m_hooks.chooser->showChooser();
+    // Only now: a Ctrl+R that arrives while the loop runs above finds the
+    // recording still on the stage.
+    m_stage = Stage::ChooserOpen;
 }
 
 void ScreenRecordingMode::Command1_Click()
@@ -108,6 +110,8 @@ void ScreenRecordingMode::CancelFullscreen()
 
 void ScreenRecordingMode::ReturnWindow()
 {
+    // First: a second Ctrl+R while the loop runs below must not return again.
+    m_stage = Stage::OnStage;
     ScreenCapture &engine = m_fields.CaptureEngine();
     engine.PauseCapture();
     if (QWidget *main = m_host.mainWindow())
@@ -121,7 +125,6 @@ void ScreenRecordingMode::ReturnWindow()
     engine.CaptureWidth = stage.width();
     engine.CaptureHeight = stage.height();
     engine.StartCapture();
-    m_stage = Stage::OnStage;
 }
 
 void ScreenRecordingMode::hotKeyPressed()

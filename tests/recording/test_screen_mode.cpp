@@ -54,6 +54,7 @@ public:
     QWidget *stage = nullptr;
     QRect stageRect{200, 100, 750, 423};
     int yields = 0;
+    std::function<void()> onYield;
 
     ProgramState &programState() override { return state; }
     MainWindowFields &mainFields() override { return fields; }
@@ -78,6 +79,8 @@ public:
     {
         ++yields;
         QCoreApplication::processEvents();
+        if (auto once = std::exchange(onYield, {}))
+            once();
     }
 };
 
@@ -167,6 +170,8 @@ private slots:
     void ctrlRReturnsToTheStageWhereItIsNow();
     void ctrlROutsideScreenRecording_data();
     void ctrlROutsideScreenRecording();
+    void ctrlRWhileTheLoopRuns_data();
+    void ctrlRWhileTheLoopRuns();
     void startWithoutTheHotKeyStaysInTheChooser_data();
     void startWithoutTheHotKeyStaysInTheChooser();
     void theChooserKeepsTheLastChoice();
@@ -330,6 +335,42 @@ void TestScreenMode::ctrlROutsideScreenRecording()
     QVERIFY(!rig.chooser.isVisible());
     QCOMPARE(rig.fields.PausedTotal, qint64(chooserOpen ? 12 : 5));
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
+}
+
+void TestScreenMode::ctrlRWhileTheLoopRuns_data()
+{
+    // Both steps let the loop run once; a press that arrives then must not
+    // run a second return, nor leave the chooser open with the capture on.
+    QTest::addColumn<bool>("entering"); // else returning
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("mainShown");
+    QTest::addColumn<bool>("clockRunning");
+    QTest::newRow("entering") << true << QStringList{"PauseCapture"} << false << false;
+    QTest::newRow("returning") << false << QStringList{"PauseCapture", "StartCapture"} << true << true;
+}
+
+void TestScreenMode::ctrlRWhileTheLoopRuns()
+{
+    QFETCH(bool, entering);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, mainShown);
+    QFETCH(bool, clockRunning);
+    Rig rig;
+    if (!entering) {
+        rig.mode->Start_full();
+        rig.mode->Command1_Click();
+        rig.engine->calls.clear();
+    }
+    rig.host.onYield = [&] { rig.ctrlR(); };
+
+    if (entering)
+        rig.mode->Start_full();
+    else
+        rig.ctrlR();
+    QCOMPARE(rig.engine->calls, calls);
+    QCOMPARE(rig.mainWindow.isVisible(), mainShown);
+    QCOMPARE(rig.chooser.isVisible(), entering);
+    QCOMPARE(rig.clockRunning, clockRunning);
 }
 
 void TestScreenMode::startWithoutTheHotKeyStaysInTheChooser_data()
