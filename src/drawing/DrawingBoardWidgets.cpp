@@ -177,6 +177,12 @@ PaintBoardView::PaintBoardView(DrawingBoard &board, QWidget *parent)
     };
 }
 
+void PaintBoardView::setVisible(bool visible)
+{
+    m_board.picPaint.Visible = visible;
+    QWidget::setVisible(visible);
+}
+
 int PaintBoardView::border() const { return m_board.picPaint.BorderStyle == 1 ? 1 : 0; }
 
 void PaintBoardView::sync()
@@ -186,8 +192,8 @@ void PaintBoardView::sync()
     m_syncing = true;
     const DrawingBoard &b = m_board;
     const int o = border();
-    if (b.picPaint.Visible && !isVisible() && parentWidget())
-        setVisible(true);
+    if (b.picPaint.Visible != isVisibleTo(parentWidget()))
+        QWidget::setVisible(b.picPaint.Visible);
     if (b.picPaint.MousePointer == 99 && b.picPaint.MouseIcon)
         setCursor(*b.picPaint.MouseIcon);
     else

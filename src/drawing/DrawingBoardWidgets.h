@@ -21,6 +21,8 @@ public:
     PaintBoardView(DrawingBoard &board, QWidget *parent);
 
     void sync();
+    // The stage shows and hides the board by media type; the board keeps it.
+    void setVisible(bool visible) override;
     QLineEdit *txtText = nullptr;
     QLabel *lblTextSize = nullptr;
     QWidget *picSelect = nullptr;

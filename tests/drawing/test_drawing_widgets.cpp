@@ -82,6 +82,13 @@ void TestDrawingWidgets::toolButtonsSetToolAndCursor()
     QCOMPARE(w.board.picPaint.MouseIconName, cursor);
     QVERIFY(w.ui->picPaint->isVisible());
     QTRY_VERIFY(w.ui->picPaint->hasFocus());
+    // Another media type hides the board; a colour choice leaves it hidden,
+    // a tool button shows it again.
+    w.ui->picPaint->hide();
+    QTest::mouseClick(w.ui->panel->lblColor[5], Qt::LeftButton);
+    QVERIFY(!w.ui->picPaint->isVisible());
+    QTest::mouseClick(b, Qt::LeftButton);
+    QVERIFY(w.ui->picPaint->isVisible());
     // A right press chooses nothing.
     QTest::mouseClick(w.button(DrawingBoard::Fill == tool ? 4 : 3), Qt::RightButton);
     QCOMPARE(w.board.ActiveTool, tool);

@@ -30,6 +30,7 @@ private slots:
     void snapshotFiltersReadTheOldPixels();
     void replacementAndNoOps();
     void boardAppliesFilters();
+    void floatingSelectionTakesTheFilter();
 };
 
 void TestPixelFilters::filtersOnUniformColour_data()
@@ -136,6 +137,28 @@ void TestPixelFilters::boardAppliesFilters()
     b.ApplyFilterAt(2, -1, -1);
     QCOMPARE(b.UndoIndex, qint16(1));
     QCOMPARE(b.surface().GetPixel(50, 50), qint64(0xFFE6E9));
+}
+
+void TestPixelFilters::floatingSelectionTakesTheFilter()
+{
+    DrawingBoard b;
+    b.setBoardSize(1500, 1200);
+    b.DrawPrepare();
+    b.optTools_MouseDown(DrawingBoard::SelectArea, 1, 0, 0, 0);
+    b.picPaint_MouseDown(1, 0, 10, 10);
+    b.picPaint_MouseMove(1, 0, 40, 30);
+    b.picPaint_MouseUp(1, 0, 40, 30);
+    QVERIFY(b.picSelect.Visible);
+    const QImage board = b.surface().Image().copy();
+    b.ApplyFilterAt(8, 5, 5); // not the Filter Brush: the whole target
+    QCOMPARE(b.surface().Image(), board);
+    QCOMPARE(b.picSelect.surface.GetPixel(3, 3), qint64(rgb(209, 209, 209)));
+    QCOMPARE(b.UndoIndex, qint16(0));
+    QVERIFY(!b.SelectionLive);
+    // The changed selection is pushed when it is committed.
+    b.picPaint_DblClick();
+    QCOMPARE(b.UndoIndex, qint16(1));
+    QCOMPARE(b.surface().GetPixel(14, 14), qint64(rgb(209, 209, 209)));
 }
 
 QTEST_MAIN(TestPixelFilters)
