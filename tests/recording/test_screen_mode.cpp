@@ -418,6 +418,8 @@ void TestScreenMode::theChooserKeepsTheLastChoice()
 
     rig.mode->Start_full();
     QVERIFY(rig.chooser.mouse_opt->isChecked());
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.chooser));
+    TestSupport::saveScreenshot(&rig.chooser, QStringLiteral("FullScreen_frm.png"));
     // Its close box is Cancel: the stage comes back.
     rig.chooser.close();
     QVERIFY(!rig.chooser.isVisible());
