@@ -289,6 +289,12 @@ void PaintSurface::Box(int x1, int y1, int x2, int y2)
 
 void PaintSurface::Box(int x1, int y1, int x2, int y2, quint32 colour)
 {
+    // One rectangle gives one path whichever corners name it, so a dotted
+    // frame drawn from the other corner still cancels in the XOR pen.
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
     closedFigure({QPoint(x1, y1), QPoint(x2, y1), QPoint(x2, y2), QPoint(x1, y2)}, true);
     apply(colour);
 }

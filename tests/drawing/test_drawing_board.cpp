@@ -90,6 +90,8 @@ private slots:
     void selectionLiftMoveCommit();
     void selectionCopyWithCtrl();
     void tinySelectionLiftsNothing();
+    void selectionDraggedUpwardsLeavesNoFrame();
+    void curveHandleDrag();
     void toolButtonCommitsSelection();
     void textCommitAndCancel_data();
     void textCommitAndCancel();
@@ -593,6 +595,47 @@ void TestDrawingBoard::tinySelectionLiftsNothing()
     QVERIFY(!t.b.SelectionLive);
     QCOMPARE(countColour(t.s(), Back), 98 * 78);
     QCOMPARE(t.s().DrawWidth, 2);
+}
+
+void TestDrawingBoard::selectionDraggedUpwardsLeavesNoFrame()
+{
+    Board t;
+    t.tool(DrawingBoard::SelectArea);
+    t.drag(QPoint(60, 50), QPoint(21, 14));
+    QCOMPARE(QRect(t.b.picSelect.Left, t.b.picSelect.Top, t.b.picSelect.Width, t.b.picSelect.Height),
+             QRect(22, 15, 38, 35));
+    t.b.picSelect_MouseDown(1, 0, 2, 2);
+    t.b.picSelect_MouseMove(1, 0, 12, 7);
+    t.b.picSelect_MouseUp(1, 0, 12, 7);
+    t.b.picPaint_DblClick();
+    QCOMPARE(countColour(t.s(), Back), 98 * 78);
+}
+
+void TestDrawingBoard::curveHandleDrag()
+{
+    Board t;
+    t.tool(DrawingBoard::Curve);
+    t.click(QPoint(50, 40));
+    t.b.imgBezier_MouseDown(3, 1, 0, 2, 2);
+    t.b.imgBezier_MouseMove(3, 1, 0, 2, 2 - 30);
+    t.b.imgBezier_MouseUp(3, 1, 0, 2, 2 - 30);
+    QCOMPARE(t.b.imgBezier[3].Top, 60.0);
+    QVERIFY(!t.b.DragActive);
+    QCOMPARE(t.b.picPaint.ScaleMode, 3);
+    // A move after the release does not drag.
+    t.b.imgBezier_MouseMove(3, 0, 0, 20, 20);
+    QCOMPARE(t.b.imgBezier[3].Top, 60.0);
+    // The preview follows the handle: finishing leaves only the final curve.
+    Board ref;
+    ref.tool(DrawingBoard::Curve);
+    ref.click(QPoint(50, 40));
+    ref.b.DrawBezierCurve(false, false, 0, 0);
+    ref.b.imgBezier[3].Top = 60;
+    ref.b.DrawBezierCurve(false, false, 0, 0);
+    t.b.picPaint_DblClick();
+    ref.b.picPaint_DblClick();
+    QCOMPARE(t.s().Image(), ref.s().Image());
+    QCOMPARE(countColour(t.s(), Back) + countColour(t.s(), Black), 98 * 78);
 }
 
 void TestDrawingBoard::toolButtonCommitsSelection()
