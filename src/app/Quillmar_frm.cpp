@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 // The client area of the window design: 15225 x 7995 twips.
@@ -104,9 +105,9 @@ void Quillmar_frm::Form_Load()
 
     deleteAll();
     ResizeSlide();
-    m_actions.navigateStartPages();
+    navigateStartPages();
     m_state.RecordState = RecordStates::Stop;
-    m_actions.startSilentModeTimer();
+    Timer1().start();
 
     setWindowTitle(QStringLiteral("Vantorel Recorder (") + aboutBox().version_lb->text() + u')');
 

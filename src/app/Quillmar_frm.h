@@ -3,6 +3,7 @@
 #include "core/DefaultInstance.h"
 #include "core/ProgramState.h"
 #include "PlatformServices.h"
+#include "platform/Browser.h"
 #include "platform/CommonDialog.h"
 
 #include <QString>
@@ -17,12 +18,16 @@ class ExplorerBarItem;
 class ImageBox;
 class QLabel;
 class QPushButton;
+class QTextEdit;
+class QTimer;
 class RecorderActions;
 class SlideDeck;
 class SlideImport;
 class SlideInk;
 class SlideTimingLog;
 class StatusBar;
+class WebPanels;
+class Whiteboard;
 class frmAbout;
 struct SlidesPanel;
 
@@ -31,7 +36,8 @@ struct SlidesPanel;
 // subsystem that does the work. Its definition is split by concern:
 // Quillmar_frm.cpp (start-up and closing), Quillmar_frm_toolbar.cpp (the main
 // toolbar and its commands), Quillmar_frm_menu.cpp (the side menu),
-// Quillmar_frm_stage.cpp (the stage and its media).
+// Quillmar_frm_stage.cpp (the stage and its media), Quillmar_frm_web.cpp (the
+// web and YouTube panels and the whiteboard).
 class Quillmar_frm : public QWidget {
     Q_OBJECT
 public:
@@ -89,6 +95,28 @@ public:
     SlideImport &slideImport() { return *m_import; }
     const SlidesPanel &slidesPanel() const { return *m_slidesPanel; }
 
+    // Web and YouTube panels.
+    void web_TB_ButtonClick(const QString &key);
+    void http_txt_KeyPress(int keyAscii);
+    void WebBrowser1_NewWindow2(bool &cancel);
+    bool CtrlKey() const;
+    void Timer1_Timer();
+    void asxToolbar1_ButtonClick(const QString &key);
+    void Command3_Click();
+    // The browsers join the stage and load the service's start pages.
+    void navigateStartPages();
+    QTimer &Timer1();
+    WebPanels &webPanels() { return *m_web; }
+    Browser *webBrowser1() const { return m_webBrowser1.get(); }
+    Browser *webBrowser2() const { return m_webBrowser2.get(); }
+    // Makes the stage's two browsers; a test puts fakes in before Form_Load.
+    BrowserFactory browserFactory = createWebEngineBrowser;
+
+    // Whiteboard.
+    void text1_TB_ButtonClick(const QString &key);
+    void text2_TB_ButtonClick(const QString &key);
+    Whiteboard &whiteboard() { return *m_whiteboard; }
+
     // The microphone picture beside the stage.
     void Image3_Click();
 
@@ -125,9 +153,9 @@ public:
     QWidget *slide_img_back = nullptr;
     ImageBox *slide_img = nullptr;
     QWidget *picPaint = nullptr;
-    QWidget *textBoard_txt = nullptr;
-    QWidget *WebBrowser1 = nullptr;
-    QWidget *WebBrowser2 = nullptr;
+    QTextEdit *textBoard_txt = nullptr;
+    QWidget *WebBrowser1 = nullptr;       // holds the web panel's browser
+    QWidget *WebBrowser2 = nullptr;       // holds the YouTube panel's browser
     QWidget *VideoCap1_back = nullptr;
     QLabel *cam_icon_trans = nullptr;
     QLabel *cam_icon_trans_s = nullptr;
@@ -156,6 +184,10 @@ private:
     void buildStage();
     void buildBottomRow();
     void buildSlides();
+    void buildWebPanels();
+    void buildWhiteboard();
+    void makeBrowsers();
+    void ApplyBoardFormat(int action);
     void chooseMedia(const QString &mediaType);
 
     ProgramState &m_state;
@@ -167,6 +199,10 @@ private:
     std::unique_ptr<SlidesPanel> m_slidesPanel;
     std::unique_ptr<SlideInk> m_ink;
     std::unique_ptr<SlideImport> m_import;
+    WebPanels *m_web = nullptr;
+    Whiteboard *m_whiteboard = nullptr;
+    std::unique_ptr<Browser> m_webBrowser1;
+    std::unique_ptr<Browser> m_webBrowser2;
     bool m_loaded = false;
     bool m_unloading = false;
 };

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include <cmath>
 
@@ -41,9 +42,14 @@ void Quillmar_frm::buildStage()
     Picture1->setPalette(pal);
 
     // Created back to front, so that each lies in front of the ones before it.
+    // The browsers themselves fill their holders once start-up makes them.
     WebBrowser2 = surface(Picture1, "WebBrowser2");
     WebBrowser1 = surface(Picture1, "WebBrowser1");
-    textBoard_txt = surface(Picture1, "textBoard_txt");
+    textBoard_txt = new QTextEdit(Picture1);
+    textBoard_txt->setObjectName(QStringLiteral("textBoard_txt"));
+    textBoard_txt->setAccessibleName(QStringLiteral("Whiteboard"));
+    textBoard_txt->setGeometry(twipsRect(0, 0, 11205, 6300));
+    textBoard_txt->hide();
     picPaint = surface(Picture1, "picPaint", 11200);
 
     slide_img_back = surface(Picture1, "slide_img_back");
@@ -71,6 +77,9 @@ void Quillmar_frm::buildStage()
     changeback_btn->setObjectName(QStringLiteral("changeback_btn"));
     changeback_btn->setGeometry(twipsRect(8640, 5640, 2175, 495));
     changeback_btn->hide();
+
+    buildWebPanels();
+    buildWhiteboard();
 }
 
 void Quillmar_frm::buildBottomRow()

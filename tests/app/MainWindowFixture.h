@@ -4,6 +4,7 @@
 #include "RecorderActions.h"
 #include "core/ProgramState.h"
 #include "platform/WindowSystem.h"
+#include "platform/fakes/FakeBrowser.h"
 #include "platform/fakes/RecordingShell.h"
 #include "platform/fakes/ScriptedDialogs.h"
 #include "platform/fakes/ScriptedMessageBoxes.h"
@@ -28,8 +29,6 @@ public:
     void DrawPrepare() override { calls << "DrawPrepare"; }
     void setWindowMode() override { calls << "setWindowMode"; }
     void registerHotKey(QWidget *) override { calls << "registerHotKey"; }
-    void navigateStartPages() override { calls << "navigateStartPages"; }
-    void startSilentModeTimer() override { calls << "startSilentModeTimer"; }
     void CloseCam() override { calls << "CloseCam"; }
 };
 
@@ -44,6 +43,7 @@ struct MainWindowFixture {
     PlatformServices platform{&messages, &dialogs, &shell, &windows};
     ActionLog actions;
     std::unique_ptr<Quillmar_frm> window;
+    QList<FakeBrowser *> browsers;  // the web panel's, then the YouTube panel's
     bool ended = false;
 
     explicit MainWindowFixture(bool load = true) { create(load); }
@@ -52,6 +52,12 @@ struct MainWindowFixture {
     {
         window = std::make_unique<Quillmar_frm>(state, platform, actions);
         window->endProgram = [this] { ended = true; };
+        browsers.clear();
+        window->browserFactory = [this](QWidget *parent) {
+            auto browser = std::make_unique<FakeBrowser>(parent);
+            browsers << browser.get();
+            return std::unique_ptr<Browser>(std::move(browser));
+        };
         if (load)
             window->Form_Load();
         actions.calls.clear();

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -54,6 +55,8 @@ private slots:
     void designGeometry();
     void stageDesignState();
     void moreAndLess();
+    void mediaSurfaces_data();
+    void mediaSurfaces();
     void pauseResumeKeptAcrossMoreLess();
     void dispatch_data();
     void dispatch();
@@ -128,7 +131,15 @@ void TestMainWindow::firstLook()
     QCOMPARE(f.window->myWindowMode, QString("full"));
     QCOMPARE(f.window->myMediaType, QString("slides"));
     QCOMPARE(f.state.RecordState, QString("stop"));
-    QCOMPARE(f.actions.calls, (QStringList{"registerHotKey", "navigateStartPages", "startSilentModeTimer"}));
+    QCOMPARE(f.actions.calls, QStringList{"registerHotKey"});
+    // Right after start-up the browsers load the service's pages; only the
+    // web panel's turns silent, once.
+    QTRY_COMPARE(f.browsers.size(), 2);
+    QCOMPARE(f.browsers[0]->calls, QStringList{"navigate:http://vantorel.example/recorderweb.php"});
+    QCOMPARE(f.browsers[1]->calls, QStringList{"navigate:http://vantorel.example/youtubeplayer.php"});
+    QTRY_VERIFY(f.browsers[0]->Silent());
+    QVERIFY(!f.window->Timer1().isActive());
+    QVERIFY(!f.browsers[1]->Silent());
     QCOMPARE(menu(f.window->ebDemo), shortMenu);
     QCOMPARE(f.window->main_TB->visibleKeys(), shortSet);
 
@@ -181,7 +192,8 @@ void TestMainWindow::stageDesignState()
     MainWindowFixture f;
     Quillmar_frm &w = *f.window;
     QVERIFY(!w.slide_img_back->isHidden());
-    for (QWidget *hidden : {w.picPaint, w.textBoard_txt, w.WebBrowser1, w.WebBrowser2, w.VideoCap1_back,
+    for (QWidget *hidden : {w.picPaint, static_cast<QWidget *>(w.textBoard_txt), w.WebBrowser1, w.WebBrowser2,
+                            w.VideoCap1_back,
                             static_cast<QWidget *>(w.cam_icon_trans), static_cast<QWidget *>(w.cam_icon_trans_s),
                             static_cast<QWidget *>(w.changeback_btn), static_cast<QWidget *>(w.countDown_trans)})
         QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
@@ -214,6 +226,52 @@ void TestMainWindow::moreAndLess()
         QVERIFY2(!p->isVisibleTo(&w), qPrintable(p->objectName()));
     QCOMPARE(w.myMediaType, QString("draw"));
     QVERIFY(!w.picPaint->isHidden());
+}
+
+void TestMainWindow::mediaSurfaces_data()
+{
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QString>("front");          // the front-most surface shown
+    QTest::addColumn<QStringList>("alsoShown");  // covered, but shown
+    QTest::newRow("web") << QStringList{"web"} << "WebBrowser1" << QStringList{};
+    QTest::newRow("youtube") << QStringList{"youtube"} << "WebBrowser2" << QStringList{};
+    QTest::newRow("text") << QStringList{"text"} << "textBoard_txt" << QStringList{};
+    QTest::newRow("youtube stays behind") << QStringList{"youtube", "text"} << "textBoard_txt"
+                                          << QStringList{"WebBrowser2"};
+    QTest::newRow("web after youtube") << QStringList{"youtube", "web"} << "WebBrowser1"
+                                       << QStringList{"WebBrowser2"};
+    QTest::newRow("back to slides") << QStringList{"web", "slides"} << "slide_img_back" << QStringList{};
+}
+
+void TestMainWindow::mediaSurfaces()
+{
+    QFETCH(QStringList, choices);
+    QFETCH(QString, front);
+    QFETCH(QStringList, alsoShown);
+    MainWindowFixture f(false);
+    Quillmar_frm &w = *f.window;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(f.browsers.size(), 2);
+    w.main_TB_ButtonClick("more");
+    for (const QString &key : choices)
+        w.main_TB_ButtonClick(key);
+
+    QStringList shown;
+    for (QWidget *s : {w.slide_img_back, w.picPaint, static_cast<QWidget *>(w.textBoard_txt), w.WebBrowser1,
+                       w.WebBrowser2})
+        if (s->isVisible())
+            shown << s->objectName();
+    QCOMPARE(shown, QStringList{front} + alsoShown);
+    // The browsers fill their surfaces on the stage.
+    QCOMPARE(f.browsers[0]->widget()->size(), w.WebBrowser1->size());
+    QCOMPARE(f.browsers[1]->widget()->size(), w.WebBrowser2->size());
+    QCOMPARE(w.WebBrowser1->geometry(), w.slide_img_back->geometry());
+    // Back to front, as the stage stacks them.
+    const QObjectList stack = w.Picture1->children();
+    QVERIFY(stack.indexOf(w.WebBrowser2) < stack.indexOf(w.WebBrowser1));
+    QVERIFY(stack.indexOf(w.WebBrowser1) < stack.indexOf(w.textBoard_txt));
+    QVERIFY(stack.indexOf(w.textBoard_txt) < stack.indexOf(w.picPaint));
 }
 
 void TestMainWindow::pauseResumeKeptAcrossMoreLess()

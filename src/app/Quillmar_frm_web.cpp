@@ -1,0 +1,108 @@
+// The web and YouTube panels with their browsers on the stage, and the
+// whiteboard, forwarded to their subsystems.
+#include "Quillmar_frm.h"
+
+#include "media/WebPanels.h"
+#include "media/Whiteboard.h"
+
+#include <QGuiApplication>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+void Quillmar_frm::buildWebPanels()
+{
+    m_web = new WebPanels(*PicWeb, *yt_pic, [this] { return CtrlKey(); }, this);
+}
+
+void Quillmar_frm::buildWhiteboard()
+{
+    m_whiteboard = new Whiteboard(*textBoard_txt, *textBoard_pic, this);
+}
+
+void Quillmar_frm::navigateStartPages()
+{
+    // The browser engine takes a good part of a second to start: the window
+    // shows first, and the browsers are made and sent to their pages as
+    // soon as the event loop runs.
+    QTimer::singleShot(0, this, [this] {
+        makeBrowsers();
+        m_web->navigateStartPages();
+    });
+}
+
+void Quillmar_frm::makeBrowsers()
+{
+    if (m_webBrowser1 || !browserFactory)
+        return;
+    // Each browser fills its holder, whatever rectangle the window mode gives it.
+    const auto make = [this](QWidget *holder) {
+        std::unique_ptr<Browser> browser = browserFactory(holder);
+        if (browser) {
+            auto *layout = new QVBoxLayout(holder);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(browser->widget());
+            browser->widget()->setGeometry(holder->rect());
+        }
+        return browser;
+    };
+    m_webBrowser1 = make(WebBrowser1);
+    m_webBrowser2 = make(WebBrowser2);
+    m_web->attachBrowsers(m_webBrowser1.get(), m_webBrowser2.get());
+}
+
+QTimer &Quillmar_frm::Timer1()
+{
+    return m_web->Timer1;
+}
+
+void Quillmar_frm::Timer1_Timer()
+{
+    m_web->Timer1_Timer();
+}
+
+void Quillmar_frm::web_TB_ButtonClick(const QString &key)
+{
+    m_web->web_TB_ButtonClick(key);
+}
+
+void Quillmar_frm::http_txt_KeyPress(int keyAscii)
+{
+    m_web->http_txt_KeyPress(keyAscii);
+}
+
+void Quillmar_frm::WebBrowser1_NewWindow2(bool &cancel)
+{
+    m_web->WebBrowser1_NewWindow2(cancel);
+}
+
+bool Quillmar_frm::CtrlKey() const
+{
+    // The key's state now, not as of the last event handled.
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+void Quillmar_frm::asxToolbar1_ButtonClick(const QString &key)
+{
+    m_web->asxToolbar1_ButtonClick(key);
+}
+
+void Quillmar_frm::Command3_Click()
+{
+    m_web->Command3_Click();
+}
+
+void Quillmar_frm::ApplyBoardFormat(int action)
+{
+    m_whiteboard->ApplyBoardFormat(action);
+}
+
+void Quillmar_frm::text1_TB_ButtonClick(const QString &key)
+{
+    m_whiteboard->text1_TB_ButtonClick(key);
+}
+
+void Quillmar_frm::text2_TB_ButtonClick(const QString &key)
+{
+    m_whiteboard->text2_TB_ButtonClick(key);
+}

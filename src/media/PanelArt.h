@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/AsxToolbar.h"
+
+#include <QIcon>
+#include <QString>
+
+// The button pictures of the web, YouTube and whiteboard bars, drawn in code
+// by button key, and the few helpers their designs share.
+namespace PanelArt {
+
+QIcon picture(const QString &key, int size = 20);
+
+// A button without caption: key, tool tip and the picture of its key.
+ToolbarButtonSpec button(const QString &key, const QString &toolTip, int size = 20);
+ToolbarButtonSpec separator();
+
+} // namespace PanelArt

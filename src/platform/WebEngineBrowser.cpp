@@ -1,0 +1,123 @@
+// The browser control on Qt WebEngine.
+#include "Browser.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace {
+
+class WebEngineBrowser;
+
+// The page of one view: it asks its browser before opening a window and
+// keeps the page's dialog boxes away while the browser is silent.
+class Page : public QWebEnginePage {
+public:
+    Page(WebEngineBrowser &browser, QObject *parent) : QWebEnginePage(parent), m_browser(browser) {}
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType type) override;
+    void javaScriptAlert(const QUrl &origin, const QString &msg) override;
+    bool javaScriptConfirm(const QUrl &origin, const QString &msg) override;
+    bool javaScriptPrompt(const QUrl &origin, const QString &msg, const QString &defaultValue,
+                          QString *result) override;
+
+private:
+    WebEngineBrowser &m_browser;
+};
+
+class WebEngineBrowser : public Browser {
+public:
+    explicit WebEngineBrowser(QWidget *parent, bool ownWindow = false)
+        : m_view(new QWebEngineView(parent)), m_ownsView(!ownWindow)
+    {
+        m_view->setPage(new Page(*this, m_view));
+        if (ownWindow) {
+            // A window a page opened lives until the user closes it.
+            m_view->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(m_view, &QObject::destroyed, [this] { delete this; });
+        }
+    }
+    ~WebEngineBrowser() override
+    {
+        if (m_ownsView)
+            delete m_view.data();
+    }
+
+    QWidget *widget() override { return m_view; }
+
+    void Navigate(const QString &address) override
+    {
+        // As typed: "example.org" means a web address, not a file beside us.
+        m_view->load(QUrl::fromUserInput(address));
+    }
+    void GoBack() override { m_view->back(); }
+    void GoForward() override { m_view->forward(); }
+    void Stop() override { m_view->stop(); }
+
+    void setBodyZoom(const QString &zoom, std::function<void(bool)> done) override
+    {
+        // The text goes into the script as a string literal, never as code.
+        QString literal = zoom;
+        literal.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+        const QString script = QStringLiteral("(function(){ if (!document.body) return false;"
+                                              " document.body.style.zoom = '%1'; return true; })()")
+                                   .arg(literal);
+        QPointer<QWebEngineView> view = m_view;
+        m_view->page()->runJavaScript(script, [view, done](const QVariant &result) {
+            if (view && done)
+                done(result.toBool());
+        });
+    }
+
+    void setSilent(bool silent) override { m_silent = silent; }
+    bool Silent() const override { return m_silent; }
+
+    bool askNewWindow() { return newWindowAllowed(); }
+
+private:
+    QPointer<QWebEngineView> m_view;
+    bool m_ownsView;
+    bool m_silent = false;
+};
+
+QWebEnginePage *Page::createWindow(WebWindowType)
+{
+    if (!m_browser.askNewWindow())
+        return nullptr;
+    auto *opened = new WebEngineBrowser(nullptr, true);
+    opened->widget()->resize(1024, 768);
+    opened->widget()->show();
+    return static_cast<QWebEngineView *>(opened->widget())->page();
+}
+
+void Page::javaScriptAlert(const QUrl &origin, const QString &msg)
+{
+    if (!m_browser.Silent())
+        QWebEnginePage::javaScriptAlert(origin, msg);
+}
+
+bool Page::javaScriptConfirm(const QUrl &origin, const QString &msg)
+{
+    return !m_browser.Silent() && QWebEnginePage::javaScriptConfirm(origin, msg);
+}
+
+bool Page::javaScriptPrompt(const QUrl &origin, const QString &msg, const QString &defaultValue, QString *result)
+{
+    return !m_browser.Silent() && QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);
+}
+
+} // namespace
+
+std::unique_ptr<Browser> createWebEngineBrowser(QWidget *parent)
+{
+    // Chromium's sandbox refuses to run as root; users are never root, but
+    // a program started as root (a test run in a container) still gets its
+    // browser. It must be set before the first view starts the engine.
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return std::make_unique<WebEngineBrowser>(parent);
+}
