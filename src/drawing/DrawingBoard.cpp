@@ -225,7 +225,7 @@ void DrawingBoard::lblFillColor_DblClick()
 
 // ---- backgrounds and erase ----
 
-void DrawingBoard::setBackground(const QString &name)
+void DrawingBoard::setBackground(const QString &caption, const QString &name)
 {
     QImage picture;
     if (!name.isEmpty()) {
@@ -236,13 +236,14 @@ void DrawingBoard::setBackground(const QString &name)
     }
     picPaint.surface.setPicture(picture);
     picPaint.PictureName = name;
+    Background = caption;
     notify();
 }
 
-void DrawingBoard::Option1_Click() { Background = QStringLiteral("Grid"); setBackground(QStringLiteral("grid.gif")); }
-void DrawingBoard::Option2_Click() { Background = QStringLiteral("Squares"); setBackground(QStringLiteral("squares.jpg")); }
-void DrawingBoard::Option3_Click() { Background = QStringLiteral("XY Axis"); setBackground(QStringLiteral("xy.gif")); }
-void DrawingBoard::Option4_Click() { Background = QStringLiteral("Blank"); setBackground(QString()); }
+void DrawingBoard::Option1_Click() { setBackground(QStringLiteral("Grid"), QStringLiteral("grid.gif")); }
+void DrawingBoard::Option2_Click() { setBackground(QStringLiteral("Squares"), QStringLiteral("squares.jpg")); }
+void DrawingBoard::Option3_Click() { setBackground(QStringLiteral("XY Axis"), QStringLiteral("xy.gif")); }
+void DrawingBoard::Option4_Click() { setBackground(QStringLiteral("Blank"), QString()); }
 
 void DrawingBoard::Command2_Click()
 {

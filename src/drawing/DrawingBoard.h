@@ -117,7 +117,7 @@ public:
     QPoint lblDot{75, 645};            // twips in the width picker
     std::array<quint32, 3> shpRectBorder{0xFFFFFF, 0, 0};
     int lblFillTop = 300;
-    QString Background = QStringLiteral("Blank");
+    QString Background = QStringLiteral("Blank"); // caption of the background shown
 
     // ---- public procedures ----
     void DrawPrepare();
@@ -195,7 +195,7 @@ public:
 
 private:
     void SetToolCursor();
-    void setBackground(const QString &name);
+    void setBackground(const QString &caption, const QString &name);
     void notify();
 
     friend class BoardTool;

@@ -477,6 +477,9 @@ void DrawingPanel::sync()
     lblFillColor->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(colour(m_board.lblFillColor).name()));
     fraOptDot->update();
     fraOptFill->update();
+    for (QRadioButton *o : {Option1, Option2, Option3, Option4})
+        if (o->text() == m_board.Background && !o->isChecked())
+            o->setChecked(true);
 }
 
 bool DrawingPanel::eventFilter(QObject *watched, QEvent *event)

@@ -175,6 +175,15 @@ void TestDrawingWidgets::backgroundsLoad()
     w.ui->panel->Option4->click();
     QVERIFY(w.board.picPaint.PictureName.isEmpty());
     QCOMPARE(w.board.surface().GetPixel(300, 300), qint64(DrawingBoard::DesignBackColor));
+    // A background chosen by the board itself shows in the options too.
+    w.board.Option1_Click();
+    QVERIFY(w.ui->panel->Option1->isChecked());
+    // A picture that does not load changes nothing.
+    qputenv("VANTOREL_PROGRAM_FOLDER", "/nonexistent");
+    w.board.Option3_Click();
+    qputenv("VANTOREL_PROGRAM_FOLDER", VANTOREL_PROGRAM_FOLDER);
+    QCOMPARE(w.board.picPaint.PictureName, QStringLiteral("grid.gif"));
+    QVERIFY(w.ui->panel->Option1->isChecked());
 }
 
 void TestDrawingWidgets::paletteCellsChooseColours()
