@@ -61,7 +61,10 @@ QIcon picture(const QString &key, int size)
     const QColor ink(0x30, 0x30, 0x30);
     p.setPen(QPen(ink, 1.5));
     p.setBrush(QColor(0x40, 0x80, 0xC0));
-    if (key == u"go" || key == u"forward") {
+    if (key == u"go") {
+        p.setBrush(QColor(0x30, 0xA0, 0x40));
+        arrow(p, s, true);
+    } else if (key == u"forward") {
         arrow(p, s, true);
     } else if (key == u"back") {
         arrow(p, s, false);

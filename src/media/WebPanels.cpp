@@ -27,6 +27,7 @@ QLineEdit *addressBox(QWidget &panel, const char *name, const QString &text, con
     box->setObjectName(QString::fromLatin1(name));
     box->setAccessibleName(accessibleName);
     box->setGeometry(4, 4, PanelWidth - 8, 24);
+    box->setCursorPosition(0);  // a long design address shows its start
     QPalette pal = box->palette();
     pal.setColor(QPalette::Text, Qt::gray);
     box->setPalette(pal);

@@ -101,9 +101,18 @@ void setBullet(QTextEdit &board, bool on)
         c.createList(QTextListFormat::ListDisc);
         return;
     }
-    for (const QTextBlock &b : selectedBlocks(board))
-        if (QTextList *list = b.textList())
-            list->remove(b);
+    for (const QTextBlock &b : selectedBlocks(board)) {
+        QTextList *list = b.textList();
+        if (!list)
+            continue;
+        // Out of the list, the paragraph goes back to where it stood before,
+        // not indented by the list's step.
+        const int indent = b.blockFormat().indent();
+        list->remove(b);
+        QTextBlockFormat f = b.blockFormat();
+        f.setIndent(indent);
+        QTextCursor(b).setBlockFormat(f);
+    }
 }
 
 QWidget *swatch(QWidget &panel, const char *name, const QString &accessibleName, QColor colour, int index)

@@ -187,8 +187,11 @@ void TestWhiteboard::bullets()
     QVERIFY(b.block(0).textList() && b.block(0).textList() == b.block(1).textList());
     QCOMPARE(b.block(0).textList()->format().style(), QTextListFormat::ListDisc);
     b.click("bullets");
-    QVERIFY(!b.block(0).textList());
-    QVERIFY(!b.block(1).textList());
+    for (int n : {0, 1}) {
+        QVERIFY(!b.block(n).textList());
+        // Back at the margin it had before the bullet.
+        QCOMPARE(b.block(n).blockFormat().indent(), 0);
+    }
     // One bulleted paragraph in the selection: the toggle bullets both.
     b.select(0, 0);
     b.click("bullets");
