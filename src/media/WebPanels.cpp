@@ -106,8 +106,11 @@ void WebPanels::attachBrowsers(Browser *webBrowser1, Browser *webBrowser2)
 {
     m_web = webBrowser1;
     m_youtube = webBrowser2;
-    if (m_web)
+    if (m_web) {
         m_web->NewWindow2 = [this](bool &cancel) { WebBrowser1_NewWindow2(cancel); };
+        if (m_silentDue)
+            m_web->setSilent(true);
+    }
 }
 
 void WebPanels::navigateStartPages()
@@ -170,6 +173,8 @@ void WebPanels::WebBrowser1_NewWindow2(bool &cancel)
 
 void WebPanels::Timer1_Timer()
 {
+    // A tick before the browser exists still counts once it joins.
+    m_silentDue = true;
     if (m_web)
         m_web->setSilent(true);
     Timer1.stop();

@@ -60,5 +60,6 @@ private:
     std::function<bool()> m_ctrlKey;
     Browser *m_web = nullptr;
     Browser *m_youtube = nullptr;
+    bool m_silentDue = false;  // the timer has ticked
     int m_zoomAsked = 0;  // the zoom the page has not answered yet; 0 for none
 };

@@ -45,7 +45,7 @@ private slots:
     void youtubeButtonAndHiddenCommand();
     void placeholder_data();
     void placeholder();
-    void withoutBrowsersNothingHappens();
+    void beforeTheBrowsersJoin();
 };
 
 void TestWebPanels::design()
@@ -274,7 +274,7 @@ void TestWebPanels::placeholder()
     QCOMPARE(box->text(), left);
 }
 
-void TestWebPanels::withoutBrowsersNothingHappens()
+void TestWebPanels::beforeTheBrowsersJoin()
 {
     QWidget PicWeb, yt_pic;
     WebPanels panels(PicWeb, yt_pic, [] { return false; });
@@ -285,6 +285,11 @@ void TestWebPanels::withoutBrowsersNothingHappens()
     panels.Timer1_Timer();
     panels.navigateStartPages();
     QCOMPARE(panels.Label24->text(), QString("100%"));
+    // The silent tick came first: the web browser is silent as it joins.
+    FakeBrowser web, youtube;
+    panels.attachBrowsers(&web, &youtube);
+    QVERIFY(web.Silent());
+    QVERIFY(!youtube.Silent());
 }
 
 QTEST_MAIN(TestWebPanels)
