@@ -5,6 +5,8 @@
 #include "core/DataFolder.h"
 #include "core/ProgramFolder.h"
 #include "core/Units.h"
+#include "drawing/DrawingBoard.h"
+#include "drawing/DrawingBoardWidgets.h"
 #include "frmAbout.h"
 #include "media/SlideDeck.h"
 #include "media/SlideImport.h"
@@ -31,7 +33,7 @@ constexpr double ClientHeightTwips = 7995;
 
 Quillmar_frm::Quillmar_frm(ProgramState &state, const PlatformServices &platform, RecorderActions &actions,
                            QWidget *parent)
-    : QWidget(parent), CommonDialog1(*platform.dialogs, this), m_state(state), m_platform(platform),
+    : QWidget(parent), CommonDialog1(*platform.dialogs, this), cdlColor(*platform.dialogs, this), m_state(state), m_platform(platform),
       m_actions(actions)
 {
     setObjectName(QStringLiteral("Quillmar_frm"));
@@ -59,6 +61,7 @@ Quillmar_frm::Quillmar_frm(ProgramState &state, const PlatformServices &platform
     buildStage();
     buildBottomRow();
     buildSlides();
+    buildDrawing();
 
     Form_Initialize();
 }
@@ -66,6 +69,8 @@ Quillmar_frm::Quillmar_frm(ProgramState &state, const PlatformServices &platform
 Quillmar_frm::~Quillmar_frm()
 {
     // The slide objects hold references to widgets; they go first.
+    m_boardUi.reset();
+    m_board.reset();
     m_import.reset();
     m_ink.reset();
     m_deck.reset();

@@ -29,6 +29,8 @@ class StatusBar;
 class WebPanels;
 class Whiteboard;
 class frmAbout;
+class DrawingBoard;
+class DrawingBoardUi;
 struct SlidesPanel;
 
 // The main window: toolbar, side menu, stage and status bar. It keeps the
@@ -123,6 +125,13 @@ public:
     // The stage's rectangle on the screen, border included: what is recorded.
     QRect stageScreenRect() const;
 
+    // Drawing board.
+    void DrawPrepare();
+    DrawingBoard &board() { return *m_board; }
+    DrawingBoardUi &boardUi() { return *m_boardUi; }
+    // The board's colour dialog, apart from the shared one.
+    CommonDialog cdlColor;
+
     // Helpers.
     void center_form();
     frmAbout &aboutBox();
@@ -184,6 +193,7 @@ private:
     void buildStage();
     void buildBottomRow();
     void buildSlides();
+    void buildDrawing();
     void buildWebPanels();
     void buildWhiteboard();
     void makeBrowsers();
@@ -194,6 +204,8 @@ private:
     PlatformServices m_platform;
     RecorderActions &m_actions;
     DefaultInstance<frmAbout> frmAboutInstance;
+    std::unique_ptr<DrawingBoard> m_board;
+    std::unique_ptr<DrawingBoardUi> m_boardUi;
     std::unique_ptr<SlideTimingLog> m_timingLog;
     std::unique_ptr<SlideDeck> m_deck;
     std::unique_ptr<SlidesPanel> m_slidesPanel;

@@ -7,7 +7,6 @@
 #include "core/Units.h"
 #include "platform/AsxToolbar.h"
 #include "platform/ExplorerBar.h"
-#include "platform/MessageBox.h"
 #include "platform/StatusBar.h"
 
 #include <QLabel>
@@ -201,13 +200,7 @@ void Quillmar_frm::toolbar_preview()
 
 void Quillmar_frm::toolbar_screen()
 {
-    // Screen mode starts only from a running recording (not while paused,
-    // not during the countdown).
-    if (m_state.RecordState != RecordStates::Record) {
-        m_platform.messages->MsgBox(this, QStringLiteral("Please start recording first, before using Screen Recording Mode"),
-                                    MsgButtons::OK, MsgIcon::Information);
-        return;
-    }
+    // Screen mode says itself when there is no recording to take it from.
     m_actions.Start_full();
 }
 

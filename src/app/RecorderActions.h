@@ -21,7 +21,5 @@ public:
     virtual void DrawPrepare() {}    // the drawing board made ready
     virtual void setWindowMode() {}  // the stage laid out for the window mode
     virtual void registerHotKey(QWidget *) {} // Ctrl+R "Activate" for the main window
-    virtual void navigateStartPages() {} // the web panels' first pages
-    virtual void startSilentModeTimer() {} // the web panel's one-shot silent-mode timer
     virtual void CloseCam() {}       // camera preview off at closing
 };

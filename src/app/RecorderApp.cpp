@@ -142,6 +142,11 @@ void RecorderApp::showReview()
     m_review().exec();
 }
 
+void RecorderApp::DrawPrepare()
+{
+    m_window->DrawPrepare();
+}
+
 void RecorderApp::showMicWindow()
 {
     showMicWindowModal();

@@ -66,6 +66,7 @@ public:
     void stopRecording() override;
     void showReview() override;
     void showMicWindow() override;
+    void DrawPrepare() override;
     void Start_full() override;
     void registerHotKey(QWidget *mainWindow) override;
 

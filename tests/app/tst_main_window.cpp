@@ -64,6 +64,7 @@ private slots:
     void microphonePicture_data();
     void microphonePicture();
     void missingGroupInShortForm();
+    void drawingBoardOnTheStage();
     void aboutBoxIsOneBox();
     void onlineHelpOpensSupportPage();
     void closing_data();
@@ -310,7 +311,7 @@ void TestMainWindow::dispatch_data()
         {"resume", {}, {}, {"ResumeRec"}, 0, 0, 0},
         {"stop", {}, {"stopRecording"}, {}, 0, 0, 0},
         {"preview", {"showReview"}, {}, {"showReview"}, 0, 0, 0},
-        {"desktop", {}, {"Start_full"}, {}, 1, 0, 1},
+        {"desktop", {"Start_full"}, {"Start_full"}, {"Start_full"}, 0, 0, 0},
         {"draw", {"DrawPrepare"}, {"DrawPrepare"}, {"DrawPrepare"}, 0, 0, 0},
         {"slides", {}, {}, {}, 0, 0, 0},
         {"Record", {}, {}, {}, 0, 0, 0},
@@ -338,12 +339,6 @@ void TestMainWindow::dispatch()
         f.actions.calls << "open dialog";
     QCOMPARE(f.actions.calls, calls);
     QCOMPARE(f.messages.shown.size(), messages);
-    if (messages) {
-        const MessageRequest &m = f.messages.shown.first();
-        QCOMPARE(m.text, QString("Please start recording first, before using Screen Recording Mode"));
-        QCOMPARE(m.icon, MsgIcon::Information);
-        QCOMPARE(m.title, QString("Vantorel Recorder"));
-    }
 }
 
 void TestMainWindow::openKeepsItsSteps()
@@ -387,6 +382,22 @@ void TestMainWindow::microphonePicture()
     f.state.RecordState = state;
     QTest::mouseClick(f.window->Image3, Qt::LeftButton);
     QCOMPARE(f.actions.calls, calls);
+}
+
+void TestMainWindow::drawingBoardOnTheStage()
+{
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    QCOMPARE(w.findChildren<QWidget *>("picPaint").size(), 1);
+    QCOMPARE(w.picPaint->parentWidget(), w.Picture1);
+    QVERIFY(w.picPaint->isHidden());
+    w.main_TB_ButtonClick("more");
+    w.main_TB_ButtonClick("draw");
+    QVERIFY(!w.picPaint->isHidden());
+    QVERIFY(w.slide_img_back->isHidden());
+    QCOMPARE(f.actions.calls, QStringList{"DrawPrepare"});
+    // The board's tools sit in the panel the long menu hosts.
+    QVERIFY(w.Picture2->findChild<QWidget *>("optTools4"));
 }
 
 void TestMainWindow::missingGroupInShortForm()
