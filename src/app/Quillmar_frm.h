@@ -82,7 +82,18 @@ public:
 
     // Stage.
     void setMediaType();
+
+    // Window modes: how camera and media share the stage.
     void setWindowMode();
+    void FullCam();
+    void SideWindow();
+    void Fullmedia();
+    void MixedMode();
+    void SideMode();
+    void side_by_side_mode();
+    void checkCamIcon();
+    // Whether the camera's live picture is on; the camera panel answers.
+    std::function<bool()> CamPreview = [] { return false; };
 
     // Slides.
     void openSlides();

@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -26,6 +27,24 @@ QWidget *surface(QWidget *stage, const char *name, double widthTwips = 11205)
     w->setAccessibleName(QString::fromLatin1(name));
     w->hide();
     return w;
+}
+
+// The no-camera pictogram: a white camera on black.
+QPixmap noCameraPicture(QSize size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::black);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const qreal w = size.width(), h = size.height();
+    p.drawRoundedRect(QRectF(w * 0.15, h * 0.3, w * 0.45, h * 0.4), w * 0.04, w * 0.04);
+    p.drawPolygon(QPolygonF({QPointF(w * 0.62, h * 0.45), QPointF(w * 0.85, h * 0.32), QPointF(w * 0.85, h * 0.68),
+                             QPointF(w * 0.62, h * 0.55)}));
+    p.setPen(QPen(Qt::white, std::max(1.0, w * 0.05)));
+    p.drawLine(QPointF(w * 0.12, h * 0.85), QPointF(w * 0.88, h * 0.15));
+    return pm;
 }
 
 } // namespace
@@ -65,12 +84,14 @@ void Quillmar_frm::buildStage()
     cam_icon_trans->setObjectName(QStringLiteral("cam_icon_trans"));
     cam_icon_trans->setGeometry(twipsRect(4680, 2400, 1755, 1350));
     cam_icon_trans->setAccessibleName(QStringLiteral("No camera"));
+    cam_icon_trans->setPixmap(noCameraPicture(cam_icon_trans->size()));
     cam_icon_trans->hide();
 
     cam_icon_trans_s = new QLabel(Picture1);
     cam_icon_trans_s->setObjectName(QStringLiteral("cam_icon_trans_s"));
     cam_icon_trans_s->setGeometry(twipsRect(120, 120, 750, 570));
     cam_icon_trans_s->setAccessibleName(QStringLiteral("No camera"));
+    cam_icon_trans_s->setPixmap(noCameraPicture(cam_icon_trans_s->size()));
     cam_icon_trans_s->hide();
 
     changeback_btn = new QPushButton(QStringLiteral("Change Background"), Picture1);
@@ -179,8 +200,4 @@ void Quillmar_frm::setMediaType()
         StatusBar1->setPanel(6, myMediaType);
 }
 
-void Quillmar_frm::setWindowMode()
-{
-    m_actions.setWindowMode();
-}
 

@@ -19,7 +19,6 @@ public:
     virtual void showMicWindow() {}  // the microphone window, modal
     virtual void Start_full() {}     // screen-recording mode
     virtual void DrawPrepare() {}    // the drawing board made ready
-    virtual void setWindowMode() {}  // the stage laid out for the window mode
     virtual void registerHotKey(QWidget *) {} // Ctrl+R "Activate" for the main window
     virtual void CloseCam() {}       // camera preview off at closing
 };

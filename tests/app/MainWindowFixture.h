@@ -27,7 +27,6 @@ public:
     void showMicWindow() override { calls << "showMicWindow"; }
     void Start_full() override { calls << "Start_full"; }
     void DrawPrepare() override { calls << "DrawPrepare"; }
-    void setWindowMode() override { calls << "setWindowMode"; }
     void registerHotKey(QWidget *) override { calls << "registerHotKey"; }
     void CloseCam() override { calls << "CloseCam"; }
 };

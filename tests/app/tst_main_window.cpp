@@ -65,6 +65,9 @@ private slots:
     void microphonePicture();
     void missingGroupInShortForm();
     void drawingBoardOnTheStage();
+    void windowModes_data();
+    void windowModes();
+    void layoutsAfterEachOther();
     void aboutBoxIsOneBox();
     void onlineHelpOpensSupportPage();
     void closing_data();
@@ -398,6 +401,80 @@ void TestMainWindow::drawingBoardOnTheStage()
     QCOMPARE(f.actions.calls, QStringList{"DrawPrepare"});
     // The board's tools sit in the panel the long menu hosts.
     QVERIFY(w.Picture2->findChild<QWidget *>("optTools4"));
+}
+
+void TestMainWindow::windowModes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<QRect>("camera");     // null: hidden
+    QTest::addColumn<int>("mediaWidth");
+    QTest::addColumn<QRect>("smallIcon");  // null: hidden
+    QTest::addColumn<bool>("largeIcon");
+    QTest::newRow("fullcam, camera off") << "fullcam" << false << QRect(0, 0, 747, 420) << 747 << QRect() << true;
+    QTest::newRow("fullcam, camera on") << "fullcam" << true << QRect(0, 0, 747, 420) << 747 << QRect() << false;
+    // The small icon is centred on the camera window: 9425, 790 twips.
+    QTest::newRow("side, camera off") << "side" << false << QRect(567, 7, 173, 130) << 560 << QRect(628, 53, 50, 38)
+                                      << false;
+    QTest::newRow("side, camera on") << "side" << true << QRect(567, 7, 173, 130) << 560 << QRect() << false;
+    QTest::newRow("mix") << "mix" << false << QRect() << 747 << QRect() << false;
+    QTest::newRow("full") << "full" << false << QRect() << 747 << QRect() << false;
+}
+
+void TestMainWindow::windowModes()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, preview);
+    QFETCH(QRect, camera);
+    QFETCH(int, mediaWidth);
+    QFETCH(QRect, smallIcon);
+    QFETCH(bool, largeIcon);
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    w.CamPreview = [preview] { return preview; };
+    w.myWindowMode = mode;
+    w.setWindowMode();
+    QCOMPARE(!w.VideoCap1_back->isHidden(), !camera.isNull());
+    if (!camera.isNull())
+        QCOMPARE(w.VideoCap1_back->geometry(), camera);
+    for (QWidget *surface : std::initializer_list<QWidget *>{w.slide_img_back, w.picPaint, w.textBoard_txt, w.WebBrowser1, w.WebBrowser2})
+        QCOMPARE(surface->width(), mediaWidth);
+    QCOMPARE(w.slide_img->image().size(), QSize(mediaWidth, 420));
+    QCOMPARE(!w.cam_icon_trans_s->isHidden(), !smallIcon.isNull());
+    if (!smallIcon.isNull())
+        QCOMPARE(w.cam_icon_trans_s->geometry(), smallIcon);
+    QCOMPARE(!w.cam_icon_trans->isHidden(), largeIcon);
+}
+
+void TestMainWindow::layoutsAfterEachOther()
+{
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    w.main_TB_ButtonClick("more");
+    w.myWindowMode = "side";
+    w.setWindowMode();
+    w.myWindowMode = "fullcam";
+    w.setWindowMode();
+    // The camera fills the stage; the media stay 8400 twips wide behind it.
+    QCOMPARE(w.VideoCap1_back->geometry(), QRect(0, 0, 747, 420));
+    QCOMPARE(w.slide_img_back->width(), 560);
+    QCOMPARE(menu(w.ebDemo), (QStringList{"camera:1", "powerpoint:0", "text:0", "draw:0", "web:0", "youtube:0", "help:0"}));
+    // A media choice turns "fullcam" into "full" and the whole stage is media again.
+    w.main_TB_ButtonClick("text");
+    QCOMPARE(w.myWindowMode, QString("full"));
+    QVERIFY(w.VideoCap1_back->isHidden());
+    QCOMPARE(w.textBoard_txt->geometry(), QRect(0, 0, 747, 420));
+    QCOMPARE(w.StatusBar1->Panel(5), QString("full")); // panel 5 is not the media choice's to write
+
+    // A mode the stage doesn't know changes nothing; the wrappers empty panel 1.
+    w.myWindowMode = "sideways";
+    w.setWindowMode();
+    QCOMPARE(w.textBoard_txt->width(), 747);
+    w.StatusBar1->setPanel(1, "Recording ...");
+    w.SideMode();
+    QCOMPARE(w.StatusBar1->Panel(1), QString());
+    QCOMPARE(w.myWindowMode, QString("sideways"));
+    QCOMPARE(w.textBoard_txt->width(), 560);
 }
 
 void TestMainWindow::missingGroupInShortForm()
