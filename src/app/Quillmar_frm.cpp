@@ -33,7 +33,8 @@ constexpr double ClientHeightTwips = 7995;
 
 Quillmar_frm::Quillmar_frm(ProgramState &state, const PlatformServices &platform, RecorderActions &actions,
                            QWidget *parent)
-    : QWidget(parent), CommonDialog1(*platform.dialogs, this), cdlColor(*platform.dialogs, this), m_state(state), m_platform(platform),
+    : QWidget(parent), CommonDialog1(*platform.dialogs, this), cdlColor(*platform.dialogs, this),
+      CommonDialog4(*platform.dialogs, this), m_state(state), m_platform(platform),
       m_actions(actions)
 {
     setObjectName(QStringLiteral("Quillmar_frm"));
@@ -62,6 +63,7 @@ Quillmar_frm::Quillmar_frm(ProgramState &state, const PlatformServices &platform
     buildBottomRow();
     buildSlides();
     buildDrawing();
+    buildChooser();
 
     Form_Initialize();
 }

@@ -92,6 +92,22 @@ public:
     void SideMode();
     void side_by_side_mode();
     void checkCamIcon();
+
+    // The layout chooser below the side menu, and the camera presets.
+    void Picture19_Click();   // camera only
+    void Picture4_Click();    // side by side
+    void Picture24_Click();   // side by side
+    void Picture17_Click();   // mixed, camera top left
+    void Picture21_Click();   // mixed, camera top right
+    void Picture22_Click();   // mixed, camera bottom left
+    void Picture23_Click();   // mixed, camera bottom right
+    void Picture26_Click();   // media only
+    void Label12_Click();     // the camera panel's older preset
+
+    // The side layout's background picture.
+    void changeback_btn_Click();
+    QLabel *back_img = nullptr;
+    CommonDialog CommonDialog4;
     // Whether the camera's live picture is on; the camera panel answers.
     std::function<bool()> CamPreview = [] { return false; };
 
@@ -205,6 +221,9 @@ private:
     void buildBottomRow();
     void buildSlides();
     void buildDrawing();
+    void buildChooser();
+    void chooseMix(double left, double top);
+    void chooseLayout(const QString &mode);
     void buildWebPanels();
     void buildWhiteboard();
     void makeBrowsers();

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "core/DataFolder.h"
+#include "core/Units.h"
 #include "frmAbout.h"
 #include "platform/AsxToolbar.h"
 #include "platform/ExplorerBar.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -68,6 +70,8 @@ private slots:
     void windowModes_data();
     void windowModes();
     void layoutsAfterEachOther();
+    void chooser();
+    void sideBackground();
     void aboutBoxIsOneBox();
     void onlineHelpOpensSupportPage();
     void closing_data();
@@ -475,6 +479,99 @@ void TestMainWindow::layoutsAfterEachOther()
     QCOMPARE(w.StatusBar1->Panel(1), QString());
     QCOMPARE(w.myWindowMode, QString("sideways"));
     QCOMPARE(w.textBoard_txt->width(), 560);
+}
+
+void TestMainWindow::chooser()
+{
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    auto click = [&](const char *name) {
+        auto *picture = w.Picture_cont1->findChild<QWidget *>(QString::fromLatin1(name));
+        QVERIFY2(picture, name);
+        QTest::mouseClick(picture, Qt::LeftButton);
+    };
+
+    f.state.RecordState = "record";
+    click("Picture4");
+    QCOMPARE(w.myWindowMode, QString("side"));
+    QVERIFY(w.changeback_btn->isHidden()); // not while recording
+    f.state.RecordState = "pause";
+    click("Picture24");
+    QVERIFY(!w.changeback_btn->isHidden());
+    QCOMPARE(w.StatusBar1->Panel(5), QString("side"));
+
+    click("Picture19");
+    QCOMPARE(w.VideoCap1_back->geometry(), QRect(0, 0, 747, 420));
+    QVERIFY(!w.cam_icon_trans->isHidden());
+    // A corner right after the camera alone: nothing of the full-stage size remains.
+    click("Picture17");
+    QCOMPARE(w.VideoCap1_back->geometry(), twipsRect(100, 100, 2600, 1950));
+    QVERIFY(!w.VideoCap1_back->isHidden());
+    QVERIFY(w.cam_icon_trans->isHidden());
+    QCOMPARE(w.cam_icon_trans_s->pos(), QPoint(twipsToPixels(1025), twipsToPixels(790)));
+    QVERIFY(!w.cam_icon_trans_s->isHidden());
+    QCOMPARE(w.StatusBar1->Panel(5), QString("mix"));
+    QCOMPARE(w.StatusBar1->Panel(6), QString("slides"));
+    QVERIFY(!w.slide_img->isHidden());
+    click("Picture23");
+    QCOMPARE(w.VideoCap1_back->geometry(), twipsRect(8500, 4250, 2600, 1950));
+
+    w.CamPreview = [] { return true; };
+    click("Picture22");
+    QVERIFY(w.cam_icon_trans->isHidden());
+    QVERIFY(w.cam_icon_trans_s->isHidden());
+
+    click("Picture26");
+    QVERIFY(w.VideoCap1_back->isHidden());
+    QCOMPARE(w.StatusBar1->Panel(5), QString("full"));
+
+    // The older preset lays the media over the whole stage and leaves the mode alone.
+    click("Picture4");
+    w.StatusBar1->setPanel(1, "Recording ...");
+    w.Label12_Click();
+    QVERIFY(w.VideoCap1_back->isHidden());
+    QCOMPARE(w.slide_img_back->width(), 747);
+    QCOMPARE(w.myWindowMode, QString("side"));
+    QCOMPARE(w.StatusBar1->Panel(1), QString());
+}
+
+void TestMainWindow::sideBackground()
+{
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    const QImage design = w.back_img->pixmap().toImage();
+    QTemporaryDir tmp;
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(tmp.filePath("red.bmp"), "BMP"));
+    QFile text(tmp.filePath("notes.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+
+    // First use, cancelled: nothing but the side layout.
+    w.changeback_btn_Click();
+    QCOMPARE(w.slide_img_back->width(), 560);
+    QVERIFY(f.messages.shown.isEmpty());
+    QCOMPARE(w.back_img->pixmap().toImage(), design);
+    const FileDialogRequest &asked = f.dialogs.fileRequests.first();
+    QCOMPARE(asked.title, QString("Select Background Picture"));
+    QCOMPARE(asked.nameFilters, QStringList{"Picture Files JPG, GIF (*.gif *.jpg)"});
+
+    f.dialogs.answerFile(tmp.filePath("notes.txt"));
+    w.changeback_btn_Click();
+    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown.first().text, QString("Only pictures in JPG, GIF & BMP formats are allowed"));
+    QCOMPARE(w.back_img->pixmap().toImage(), design);
+    QCOMPARE(w.background_txt, tmp.filePath("notes.txt"));
+
+    // A BMP typed in although the filter lists GIF and JPEG: it fills the stage.
+    f.dialogs.answerFile(tmp.filePath("red.bmp"));
+    w.changeback_btn_Click();
+    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(w.back_img->pixmap().toImage().pixel(10, 10), qRgb(255, 0, 0));
+    QCOMPARE(w.back_img->geometry(), QRect(0, 0, 747, 420));
+    QVERIFY(w.back_img->hasScaledContents());
 }
 
 void TestMainWindow::missingGroupInShortForm()
