@@ -137,6 +137,12 @@ public:
             return;
         }
         const QCameraDevice dev = device(m_index);
+        if (m_camera && m_camera->cameraDevice() == dev) {
+            // Already connected: connecting again only restarts a stopped picture.
+            if (m_preview)
+                m_camera->start();
+            return;
+        }
         auto camera = std::make_unique<QCamera>(dev);
         QObject::connect(camera.get(), &QCamera::errorOccurred, camera.get(),
                          [](QCamera::Error, const QString &text) { qWarning("camera: %s", qPrintable(text)); });
