@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Camera.h"
+
 class DialogBackend;
 class MessageBoxes;
 class Shell;
@@ -12,4 +14,7 @@ struct PlatformServices {
     DialogBackend *dialogs = nullptr;
     Shell *shell = nullptr;
     WindowSystem *windows = nullptr;
+    // Makes the camera control inside the stage's camera window; the Qt
+    // Multimedia camera when empty.
+    CameraFactory cameraFactory;
 };

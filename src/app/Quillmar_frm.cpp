@@ -6,6 +6,7 @@
 #include "core/ProgramFolder.h"
 #include "core/Units.h"
 #include "drawing/DrawingBoard.h"
+#include "media/CameraPanel.h"
 #include "drawing/DrawingBoardWidgets.h"
 #include "frmAbout.h"
 #include "media/SlideDeck.h"
@@ -64,6 +65,7 @@ Quillmar_frm::Quillmar_frm(ProgramState &state, const PlatformServices &platform
     buildSlides();
     buildDrawing();
     buildChooser();
+    buildCamera();
 
     Form_Initialize();
 }
@@ -71,6 +73,8 @@ Quillmar_frm::Quillmar_frm(ProgramState &state, const PlatformServices &platform
 Quillmar_frm::~Quillmar_frm()
 {
     // The slide objects hold references to widgets; they go first.
+    m_cameraPanel.reset();
+    m_camera.reset();
     m_boardUi.reset();
     m_board.reset();
     m_import.reset();
@@ -149,7 +153,7 @@ void Quillmar_frm::Form_Unload()
     // A running recording is stopped and saved first; a paused one is given up.
     if (m_state.RecordState == RecordStates::Record)
         toolbar_stop();
-    m_actions.CloseCam();
+    CloseCam();
     m_unloading = false;
     if (endProgram)
         endProgram();

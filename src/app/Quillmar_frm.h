@@ -30,6 +30,8 @@ class WebPanels;
 class Whiteboard;
 class frmAbout;
 class DrawingBoard;
+class Camera;
+class CameraPanel;
 class DrawingBoardUi;
 struct SlidesPanel;
 
@@ -152,6 +154,10 @@ public:
     // The stage's rectangle on the screen, border included: what is recorded.
     QRect stageScreenRect() const;
 
+    // Camera panel: the camera control and its panel in the side menu.
+    CameraPanel &cameraPanel() { return *m_cameraPanel; }
+    void CloseCam();
+
     // Drawing board.
     void DrawPrepare();
     DrawingBoard &board() { return *m_board; }
@@ -222,6 +228,7 @@ private:
     void buildSlides();
     void buildDrawing();
     void buildChooser();
+    void buildCamera();
     void chooseMix(double left, double top);
     void chooseLayout(const QString &mode);
     void buildWebPanels();
@@ -234,6 +241,8 @@ private:
     PlatformServices m_platform;
     RecorderActions &m_actions;
     DefaultInstance<frmAbout> frmAboutInstance;
+    std::unique_ptr<Camera> m_camera;
+    std::unique_ptr<CameraPanel> m_cameraPanel; // after the camera: it goes first
     std::unique_ptr<DrawingBoard> m_board;
     std::unique_ptr<DrawingBoardUi> m_boardUi;
     std::unique_ptr<SlideTimingLog> m_timingLog;

@@ -20,5 +20,4 @@ public:
     virtual void Start_full() {}     // screen-recording mode
     virtual void DrawPrepare() {}    // the drawing board made ready
     virtual void registerHotKey(QWidget *) {} // Ctrl+R "Activate" for the main window
-    virtual void CloseCam() {}       // camera preview off at closing
 };

@@ -5,6 +5,7 @@
 #include "core/ProgramState.h"
 #include "platform/WindowSystem.h"
 #include "platform/fakes/FakeBrowser.h"
+#include "platform/fakes/FakeCamera.h"
 #include "platform/fakes/RecordingShell.h"
 #include "platform/fakes/ScriptedDialogs.h"
 #include "platform/fakes/ScriptedMessageBoxes.h"
@@ -28,7 +29,6 @@ public:
     void Start_full() override { calls << "Start_full"; }
     void DrawPrepare() override { calls << "DrawPrepare"; }
     void registerHotKey(QWidget *) override { calls << "registerHotKey"; }
-    void CloseCam() override { calls << "CloseCam"; }
 };
 
 // A main window on fake dialogs, message boxes and browser, with its own APPDATA.
@@ -39,7 +39,13 @@ struct MainWindowFixture {
     ScriptedDialogs dialogs;
     RecordingShell shell;
     X11WindowSystem windows;
-    PlatformServices platform{&messages, &dialogs, &shell, &windows};
+    PlatformServices platform{&messages, &dialogs, &shell, &windows,
+                              [this](QWidget &) {
+                                  auto c = std::make_unique<FakeCamera>();
+                                  camera = c.get();
+                                  return std::unique_ptr<Camera>(std::move(c));
+                              }};
+    FakeCamera *camera = nullptr;
     ActionLog actions;
     std::unique_ptr<Quillmar_frm> window;
     QList<FakeBrowser *> browsers;  // the web panel's, then the YouTube panel's

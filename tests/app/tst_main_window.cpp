@@ -5,6 +5,7 @@
 #include "core/DataFolder.h"
 #include "core/Units.h"
 #include "frmAbout.h"
+#include "media/CameraPanel.h"
 #include "platform/AsxToolbar.h"
 #include "platform/ExplorerBar.h"
 #include "platform/ImageBox.h"
@@ -72,6 +73,7 @@ private slots:
     void layoutsAfterEachOther();
     void chooser();
     void sideBackground();
+    void cameraFollowsTheIcons();
     void aboutBoxIsOneBox();
     void onlineHelpOpensSupportPage();
     void closing_data();
@@ -574,6 +576,22 @@ void TestMainWindow::sideBackground()
     QVERIFY(w.back_img->hasScaledContents());
 }
 
+void TestMainWindow::cameraFollowsTheIcons()
+{
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    f.camera->devices = {{"Test camera", {}}};
+    w.Picture4_Click(); // side by side, camera off: the small icon stands in for it
+    QVERIFY(!w.cam_icon_trans_s->isHidden());
+    w.cameraPanel().Option6_Click();
+    QVERIFY(w.CamPreview());
+    QVERIFY(w.cam_icon_trans_s->isHidden());
+    QVERIFY(!w.VideoCap1_back->isHidden());
+    w.cameraPanel().Option5_Click();
+    QVERIFY(!w.CamPreview());
+    QVERIFY(!w.cam_icon_trans_s->isHidden());
+}
+
 void TestMainWindow::missingGroupInShortForm()
 {
     MainWindowFixture f;
@@ -638,9 +656,9 @@ void TestMainWindow::closing_data()
 {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("recording") << "record" << QStringList{"stopRecording", "CloseCam"};
-    QTest::newRow("paused") << "pause" << QStringList{"CloseCam"};
-    QTest::newRow("stopped") << "stop" << QStringList{"CloseCam"};
+    QTest::newRow("recording") << "record" << QStringList{"stopRecording"};
+    QTest::newRow("paused") << "pause" << QStringList{};
+    QTest::newRow("stopped") << "stop" << QStringList{};
 }
 
 void TestMainWindow::closing()
@@ -653,6 +671,7 @@ void TestMainWindow::closing()
     f.window->close();
     QCOMPARE(f.actions.calls, calls);
     QVERIFY(f.ended);
+    QVERIFY(f.camera->calls.contains("preview:off")); // the camera's live picture is off
 }
 
 void TestMainWindow::accessibleNames()
