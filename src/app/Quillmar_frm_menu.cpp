@@ -19,9 +19,13 @@ QWidget *panel(QWidget *parent, const char *name, double widthTwips, double heig
     return w;
 }
 
-void hostPanel(ExplorerBarGroup *group, const QString &key, QWidget *control)
+// A group whose one item hosts a panel; panel items carry a single blank as their text.
+void addPanelGroup(ExplorerBar *bar, const char *key, const char *title, int state, const char *itemKey,
+                   QWidget *panel)
 {
-    group->addItem(key, QStringLiteral(" "), ExplorerBarItem::Panel)->setControl(control);
+    ExplorerBarGroup *group = bar->addGroup(QString::fromLatin1(key), QString::fromLatin1(title));
+    group->setState(state);
+    group->addItem(QString::fromLatin1(itemKey), QStringLiteral(" "), ExplorerBarItem::Panel)->setControl(panel);
 }
 
 void addHelpGroup(ExplorerBar *bar, int state)
@@ -49,15 +53,8 @@ void Quillmar_frm::buildMenuPanels()
 void Quillmar_frm::AddExpBarLess()
 {
     ebDemo->clear();
-
-    ExplorerBarGroup *camera = ebDemo->addGroup(QStringLiteral("camera"), QStringLiteral("Camera"));
-    camera->setState(1);
-    hostPanel(camera, QStringLiteral("CAM1"), PicDraw1);
-
-    ExplorerBarGroup *slides = ebDemo->addGroup(QStringLiteral("powerpoint"), QStringLiteral("Slides"));
-    slides->setState(1);
-    hostPanel(slides, QStringLiteral("Notes"), Pic_notes);
-
+    addPanelGroup(ebDemo, "camera", "Camera", 1, "CAM1", PicDraw1);
+    addPanelGroup(ebDemo, "powerpoint", "Slides", 1, "Notes", Pic_notes);
     addHelpGroup(ebDemo, 1);
 }
 
@@ -68,32 +65,13 @@ void Quillmar_frm::AddExpBar()
     textBoard_pic->setVisible(true);
 
     ebDemo->clear();
-
-    ExplorerBarGroup *camera = ebDemo->addGroup(QStringLiteral("camera"), QStringLiteral("Camera"));
-    camera->setState(1);
-    hostPanel(camera, QStringLiteral("CAM1"), PicDraw1);
-
-    ExplorerBarGroup *slides = ebDemo->addGroup(QStringLiteral("powerpoint"), QStringLiteral("Slides"));
-    slides->setState(0);
-    hostPanel(slides, QStringLiteral("Notes"), Pic_notes);
-
-    ExplorerBarGroup *text = ebDemo->addGroup(QStringLiteral("text"), QStringLiteral("Write"));
-    text->setState(0);
-    hostPanel(text, QStringLiteral("Text"), textBoard_pic);
-
-    ExplorerBarGroup *draw = ebDemo->addGroup(QStringLiteral("draw"), QStringLiteral("Draw"));
-    draw->setState(0);
-    hostPanel(draw, QStringLiteral("DRAWING"), Picture2);
+    addPanelGroup(ebDemo, "camera", "Camera", 1, "CAM1", PicDraw1);
+    addPanelGroup(ebDemo, "powerpoint", "Slides", 0, "Notes", Pic_notes);
+    addPanelGroup(ebDemo, "text", "Write", 0, "Text", textBoard_pic);
+    addPanelGroup(ebDemo, "draw", "Draw", 0, "DRAWING", Picture2);
     PicDraw1->setVisible(true);
-
-    ExplorerBarGroup *web = ebDemo->addGroup(QStringLiteral("web"), QStringLiteral("Web"));
-    web->setState(0);
-    hostPanel(web, QStringLiteral("WEB"), PicWeb);
-
-    ExplorerBarGroup *youtube = ebDemo->addGroup(QStringLiteral("youtube"), QStringLiteral("YouTube"));
-    youtube->setState(0);
-    hostPanel(youtube, QStringLiteral("YouTube"), yt_pic);
-
+    addPanelGroup(ebDemo, "web", "Web", 0, "WEB", PicWeb);
+    addPanelGroup(ebDemo, "youtube", "YouTube", 0, "YouTube", yt_pic);
     addHelpGroup(ebDemo, 0);
 }
 
