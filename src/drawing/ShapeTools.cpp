@@ -103,20 +103,10 @@ public:
             s.FillColor ^= back;
         }
         b.ConstrainEndPoint(x, y, shift, snaps());
-        switch (m_id) {
-        case DrawingBoard::LineTool: s.Line(b.StartX, b.StartY, b.EndX, b.EndY); break;
-        case DrawingBoard::RectangleTool:
-            if (b.EndX != b.StartX || b.EndY != b.StartY)
-                s.Box(b.StartX, b.StartY, b.EndX, b.EndY);
-            break;
-        case DrawingBoard::EllipseTool:
-            if (b.EndX != b.StartX)
-                ellipse(b);
-            break;
-        case DrawingBoard::ArrowTool: b.DrawArrow(b.StartX, b.StartY, b.EndX, b.EndY); break;
-        case DrawingBoard::RoundedRectangle: s.RoundRect(b.StartX, b.StartY, b.EndX, b.EndY, 10, 10); break;
-        default: break;
-        }
+        // The final shape is the band's figure in the copy pen; a selection
+        // leaves no shape of its own.
+        if (m_id != DrawingBoard::SelectArea)
+            band(b, true);
     }
 
     bool pushesOnRelease() const override { return m_id != DrawingBoard::SelectArea && m_id != DrawingBoard::Zoom; }

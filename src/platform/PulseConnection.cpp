@@ -45,6 +45,19 @@ struct ListRequest {
     bool ok = false;
 };
 
+// Source-info answers, one source at a time, then the end of the list.
+void collectSource(pa_context *, const pa_source_info *i, int eol, void *userdata)
+{
+    auto *r = static_cast<ListRequest *>(userdata);
+    if (eol == 0 && i) {
+        r->out->append(toSource(*i));
+        return;
+    }
+    r->ok = eol > 0;
+    r->done = true;
+    r->connection->signalLocked();
+}
+
 struct SuccessRequest {
     PulseConnection *connection;
     bool done = false;
@@ -179,19 +192,7 @@ bool PulseConnection::listSources(QVector<PulseSource> &sources)
     ListRequest request{this, &found};
     bool ok = false;
     if (pa_context *c = connectLocked()) {
-        pa_operation *op = pa_context_get_source_info_list(
-            c,
-            [](pa_context *, const pa_source_info *i, int eol, void *userdata) {
-                auto *r = static_cast<ListRequest *>(userdata);
-                if (eol == 0 && i) {
-                    r->out->append(toSource(*i));
-                    return;
-                }
-                r->ok = eol > 0;
-                r->done = true;
-                r->connection->signalLocked();
-            },
-            &request);
+        pa_operation *op = pa_context_get_source_info_list(c, collectSource, &request);
         ok = awaitLocked(op, request.done) && request.ok;
     }
     unlock();
@@ -207,19 +208,7 @@ bool PulseConnection::source(const QByteArray &name, PulseSource &out)
     ListRequest request{this, &found};
     bool ok = false;
     if (pa_context *c = connectLocked()) {
-        pa_operation *op = pa_context_get_source_info_by_name(
-            c, name.constData(),
-            [](pa_context *, const pa_source_info *i, int eol, void *userdata) {
-                auto *r = static_cast<ListRequest *>(userdata);
-                if (eol == 0 && i) {
-                    r->out->append(toSource(*i));
-                    return;
-                }
-                r->ok = eol > 0;
-                r->done = true;
-                r->connection->signalLocked();
-            },
-            &request);
+        pa_operation *op = pa_context_get_source_info_by_name(c, name.constData(), collectSource, &request);
         ok = awaitLocked(op, request.done) && request.ok && found.size() == 1;
     }
     unlock();
