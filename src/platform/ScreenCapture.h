@@ -57,6 +57,18 @@ public:
     // Why the last call failed, in words a presenter can read; empty when it
     // succeeded. A failure while recording (the disk filling up) shows here too.
     virtual QString lastError() const = 0;
+
+    // Told on the thread that started the capture (the UI thread), once, soon
+    // after the recording fails on its own (no space left, a write error, the
+    // display lost, an encoder error). By then the engine has stopped and the
+    // file is complete up to the failure; the argument is what lastError()
+    // answers. Not called for a failure of a call (StartCapture, StopCapture).
+    std::function<void(const QString &reason)> onFailure;
+
+    // Told on the UI thread, once per recording, when the sound source is lost
+    // while recording (the sound server stopped or restarted): the picture goes
+    // on and the sound track is silent from then on.
+    std::function<void(const QString &reason)> onSoundLost;
 };
 
 using ScreenCaptureFactory = std::function<std::unique_ptr<ScreenCapture>()>;
