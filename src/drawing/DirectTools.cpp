@@ -9,15 +9,13 @@
 
 namespace {
 
-int rounded(double v) { return roundHalfEven(v); }
-
 qint16 rounded16(double v) { return static_cast<qint16>(std::clamp(roundHalfEven(v), -32768, 32767)); }
 
 class PickColorTool : public BoardTool {
 public:
     void press(DrawingBoard &b, int, double x, double y) override
     {
-        const qint64 c = b.surface().Point(rounded(x), rounded(y));
+        const qint64 c = b.surface().Point(roundHalfEven(x), roundHalfEven(y));
         if (c >= 0)
             b.lblForeColor = quint32(c);
     }
@@ -38,7 +36,7 @@ public:
         // solid patch of about twice the width, above and right of the pointer.
         PaintSurface &s = b.surface();
         const int w = s.DrawWidth;
-        s.Box(rounded(x), rounded(y), rounded(x) + w, rounded(y) - w);
+        s.Box(roundHalfEven(x), roundHalfEven(y), roundHalfEven(x) + w, roundHalfEven(y) - w);
     }
 };
 
@@ -50,9 +48,9 @@ public:
         s.DrawMode = PaintSurface::CopyPen;
         s.FillColor = b.drawingColor();
         s.FillStyle = b.FillStyleValue;
-        const qint64 target = s.Point(rounded(x), rounded(y));
+        const qint64 target = s.Point(roundHalfEven(x), roundHalfEven(y));
         if (target >= 0)
-            s.FloodFillSurface(rounded(x), rounded(y), quint32(target));
+            s.FloodFillSurface(roundHalfEven(x), roundHalfEven(y), quint32(target));
     }
 };
 
@@ -63,14 +61,14 @@ public:
         PaintSurface &s = b.surface();
         s.DrawMode = PaintSurface::CopyPen;
         s.ForeColor = b.drawingColor();
-        s.Box(rounded(x), rounded(y), rounded(x), rounded(y));
+        s.Box(roundHalfEven(x), roundHalfEven(y), roundHalfEven(x), roundHalfEven(y));
     }
     void drag(DrawingBoard &b, int, double x, double y) override
     {
         b.EndX = b.StartX;
         b.EndY = b.StartY;
-        b.StartX = rounded(x);
-        b.StartY = rounded(y);
+        b.StartX = roundHalfEven(x);
+        b.StartY = roundHalfEven(y);
         b.surface().Line(b.StartX, b.StartY, b.EndX, b.EndY);
     }
 };
@@ -83,14 +81,14 @@ public:
         if (!t.Visible) {
             t.BackColor = b.boardBackColor();
             t.ForeColor = b.drawingColor();
-            t.Left = rounded(x);
-            t.Top = rounded(y);
+            t.Left = roundHalfEven(x);
+            t.Top = roundHalfEven(y);
             t.Text.clear();
             t.Visible = true;
         } else {
             t.Tag = QStringLiteral("moving");
-            t.Left = rounded(x);
-            t.Top = rounded(y);
+            t.Left = roundHalfEven(x);
+            t.Top = roundHalfEven(y);
         }
         if (b.focusTextBox)
             b.focusTextBox();
@@ -114,7 +112,7 @@ public:
 
 class FilterBrushTool : public BoardTool {
 public:
-    void press(DrawingBoard &b, int, double x, double y) override { b.ApplyFilterAt(b.FilterId, rounded(x), rounded(y)); }
+    void press(DrawingBoard &b, int, double x, double y) override { b.ApplyFilterAt(b.FilterId, roundHalfEven(x), roundHalfEven(y)); }
     void drag(DrawingBoard &b, int shift, double x, double y) override { press(b, shift, x, y); }
 };
 

@@ -52,7 +52,7 @@ void DrawingBoard::setBoardSize(int widthTwips, int heightTwips)
     picPaint.WidthTwips = widthTwips;
     picPaint.HeightTwips = heightTwips;
     const int border = picPaint.BorderStyle == 1 ? 2 : 0;
-    picPaint.surface.resize(twipsToPixels(widthTwips) - border, twipsToPixels(heightTwips) - border);
+    picPaint.surface.setShownSize(twipsToPixels(widthTwips) - border, twipsToPixels(heightTwips) - border);
 }
 
 // ---- preparation ----
@@ -234,7 +234,11 @@ void DrawingBoard::setBackground(const QString &caption, const QString &name)
         if (picture.isNull())
             return;
     }
+    // The frame of a floating selection is lifted off and laid on the new
+    // background, so that its commit leaves no dot of the old one.
+    DrawSelectionRect();
     picPaint.surface.setPicture(picture);
+    DrawSelectionRect();
     picPaint.PictureName = name;
     Background = caption;
     notify();
@@ -248,6 +252,9 @@ void DrawingBoard::Option4_Click() { setBackground(QStringLiteral("Blank"), QStr
 void DrawingBoard::Command2_Click()
 {
     picPaint.surface.Cls();
+    // A floating selection stays, and its frame shows on the erased board:
+    // the commit takes the frame away and pushes the changed board.
+    DrawSelectionRect();
     notify();
 }
 

@@ -33,7 +33,9 @@ public:
     enum { ShiftKey = 1, CtrlKey = 2 };
 
     static constexpr quint32 DesignBackColor = 0xFFC6C9;   // RGB(201, 198, 255)
-    static constexpr int TwipsPerPixel = 15;
+    // The picture behind the board has the size of the whole stage; a
+    // narrower layout shows and edits its left part.
+    static constexpr int PictureWidth = 747, PictureHeight = 420;
 
     explicit DrawingBoard(CommonDialog *colorDialog = nullptr);
     ~DrawingBoard();
@@ -61,7 +63,7 @@ public:
 
     // ---- the surface picPaint and what lies on it ----
     struct Board {
-        PaintSurface surface{745, 418, DesignBackColor};
+        PaintSurface surface{PictureWidth, PictureHeight, DesignBackColor};
         bool Visible = false;
         int BorderStyle = 0;
         int MousePointer = 0;          // 0 default arrow, 99 custom
@@ -168,8 +170,9 @@ public:
     void ConstrainEndPoint(double X, double Y, int Shift, bool SnapAllowed);
     void ApplyFilterAt(int Filter, int X, int Y);
 
-    // The board's outer size in twips as the layout gives it; the image
-    // follows (a single-line border takes one pixel on each side).
+    // The board's outer size in twips as the layout gives it; the shown part
+    // of the picture follows (a single-line border takes one pixel on each
+    // side), and what lies beyond it is kept.
     void setBoardSize(int widthTwips, int heightTwips);
 
     PaintSurface &surface() { return picPaint.surface; }

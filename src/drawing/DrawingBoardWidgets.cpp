@@ -5,6 +5,7 @@
 #include "app/core/Units.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,23 +28,83 @@ const char *const toolTips[18] = {
     "Select Area", "Pick Color", "Eraser", "Fill", "Pencil", "Line", "Rectangle", "Ellipse", "Text",
     "Arrow", "Air Brush", "Rounded Rectangle", "Polygon", "Curve", "Filter Brush", "Zoom", "Brush", "Hand"};
 
-// A small picture of each tool for its button.
+// A small picture of each tool for its button, drawn on a 20 x 20 grid.
 QIcon toolIcon(int id)
 {
-    QPixmap pm(20, 20);
+    QPixmap pm(40, 40);
+    pm.setDevicePixelRatio(2);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.setPen(QPen(Qt::black, 1.5));
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPen outline(Qt::black, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(outline);
     switch (id) {
-    case DrawingBoard::LineTool: p.drawLine(3, 17, 17, 3); break;
-    case DrawingBoard::RectangleTool: p.drawRect(3, 5, 14, 10); break;
-    case DrawingBoard::EllipseTool: p.drawEllipse(2, 5, 16, 10); break;
-    case DrawingBoard::RoundedRectangle: p.drawRoundedRect(3, 5, 14, 10, 3, 3); break;
-    case DrawingBoard::PolygonTool: p.drawPolygon(QPolygon({QPoint(3, 16), QPoint(6, 4), QPoint(17, 8), QPoint(13, 17)})); break;
+    case DrawingBoard::SelectArea:
+        p.setPen(QPen(Qt::black, 1.2, Qt::DashLine));
+        p.drawRect(QRectF(3, 4, 14, 12));
+        break;
+    case DrawingBoard::PickColor:
+        // A dropper: glass tube, rubber bulb, a drop at the tip.
+        p.setBrush(QColor(200, 230, 255));
+        p.drawPolygon(QPolygonF({QPointF(3, 17), QPointF(11, 9), QPointF(13, 11), QPointF(5, 19)}));
+        p.setBrush(QColor(40, 40, 40));
+        p.drawEllipse(QPointF(15, 5), 3.2, 3.2);
+        p.drawLine(QPointF(10, 8), QPointF(14, 12));
+        p.setBrush(QColor(200, 30, 30));
+        p.drawEllipse(QPointF(2.5, 18.5), 1.3, 1.3);
+        break;
+    case DrawingBoard::Eraser:
+        p.setBrush(QColor(255, 170, 190));
+        p.drawPolygon(QPolygonF({QPointF(2, 14), QPointF(10, 6), QPointF(17, 13), QPointF(11, 19), QPointF(7, 19)}));
+        p.setBrush(QColor(90, 120, 220));
+        p.drawPolygon(QPolygonF({QPointF(10, 6), QPointF(13, 3), QPointF(20, 10), QPointF(17, 13)}));
+        break;
+    case DrawingBoard::Fill:
+        // A tipped paint can pouring.
+        p.setBrush(QColor(230, 230, 230));
+        p.drawPolygon(QPolygonF({QPointF(9, 2), QPointF(17, 10), QPointF(10, 17), QPointF(2, 9)}));
+        p.setBrush(QColor(30, 90, 220));
+        p.drawPolygon(QPolygonF({QPointF(2, 9), QPointF(17, 10), QPointF(18.5, 15), QPointF(16, 15)}));
+        p.drawEllipse(QPointF(17.5, 17), 1.6, 1.6);
+        break;
+    case DrawingBoard::Pencil:
+        p.setBrush(QColor(250, 200, 60));
+        p.drawPolygon(QPolygonF({QPointF(6, 17), QPointF(16, 3), QPointF(19, 5), QPointF(9, 19)}));
+        p.setBrush(QColor(240, 210, 170));
+        p.drawPolygon(QPolygonF({QPointF(6, 17), QPointF(9, 19), QPointF(4.5, 20)}));
+        break;
+    case DrawingBoard::LineTool: p.drawLine(QPointF(3, 17), QPointF(17, 3)); break;
+    case DrawingBoard::RectangleTool: p.drawRect(QRectF(3, 5, 14, 10)); break;
+    case DrawingBoard::EllipseTool: p.drawEllipse(QRectF(2, 5, 16, 10)); break;
+    case DrawingBoard::TextTool:
+        // A serif capital drawn in strokes, with the text cursor beside it.
+        p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(2.5, 17), QPointF(8, 3), QPointF(13.5, 17)}));
+        p.drawLine(QPointF(4.8, 11.5), QPointF(11.2, 11.5));
+        p.setPen(outline);
+        p.drawLine(QPointF(1, 17), QPointF(5, 17));
+        p.drawLine(QPointF(11, 17), QPointF(15, 17));
+        p.drawLine(QPointF(17.5, 4), QPointF(17.5, 17));
+        break;
     case DrawingBoard::ArrowTool:
-        p.drawLine(3, 17, 16, 4);
-        p.drawLine(16, 4, 9, 5);
-        p.drawLine(16, 4, 15, 11);
+        p.drawLine(QPointF(3, 17), QPointF(16, 4));
+        p.drawLine(QPointF(16, 4), QPointF(9, 5));
+        p.drawLine(QPointF(16, 4), QPointF(15, 11));
+        break;
+    case DrawingBoard::AirBrush: {
+        p.setBrush(QColor(120, 120, 120));
+        p.drawRoundedRect(QRectF(11, 8, 6, 11), 1.5, 1.5);
+        p.drawRect(QRectF(12.5, 5.5, 3, 2.5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        const QPointF spray[] = {{8, 4}, {5, 6}, {9, 7.5}, {3, 3}, {6, 2}, {4, 9}, {7, 10}, {2, 6.5}};
+        for (const QPointF &d : spray)
+            p.drawEllipse(d, 0.8, 0.8);
+        break;
+    }
+    case DrawingBoard::RoundedRectangle: p.drawRoundedRect(QRectF(3, 5, 14, 10), 3, 3); break;
+    case DrawingBoard::PolygonTool:
+        p.drawPolygon(QPolygonF({QPointF(3, 16), QPointF(6, 4), QPointF(17, 8), QPointF(13, 17)}));
         break;
     case DrawingBoard::Curve: {
         QPainterPath path(QPointF(2, 16));
@@ -51,18 +112,57 @@ QIcon toolIcon(int id)
         p.drawPath(path);
         break;
     }
-    default: {
-        static const char *const letters[18] = {"[ ]", "Pk", "Er", "Fl", "Pn", "", "", "", "A", "", "Ai", "", "", "",
-                                                "Fi", "Zm", "Br", "Hd"};
-        QFont f = p.font();
-        f.setPixelSize(10);
-        f.setBold(true);
-        p.setFont(f);
-        p.drawText(pm.rect(), Qt::AlignCenter, QString::fromLatin1(letters[id]));
+    case DrawingBoard::FilterBrush:
+        // A wand with a spark at its tip.
+        p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3, 18), QPointF(12, 9));
+        p.setPen(QPen(QColor(220, 150, 0), 1.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(15, 2), QPointF(15, 10));
+        p.drawLine(QPointF(11, 6), QPointF(19, 6));
+        p.drawLine(QPointF(12.5, 3.5), QPointF(17.5, 8.5));
+        p.drawLine(QPointF(17.5, 3.5), QPointF(12.5, 8.5));
+        break;
+    case DrawingBoard::Zoom:
+        p.setPen(QPen(Qt::black, 1.6));
+        p.setBrush(QColor(210, 235, 255));
+        p.drawEllipse(QPointF(8, 8), 5.5, 5.5);
+        p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(12.5, 12.5), QPointF(17.5, 17.5));
+        break;
+    case DrawingBoard::BrushTool:
+        // Handle, ferrule and a loaded tip.
+        p.setBrush(QColor(160, 100, 50));
+        p.drawPolygon(QPolygonF({QPointF(17, 1.5), QPointF(19, 3.5), QPointF(12, 11), QPointF(10, 9)}));
+        p.setBrush(QColor(190, 190, 190));
+        p.drawPolygon(QPolygonF({QPointF(10, 9), QPointF(12, 11), QPointF(10, 13), QPointF(8, 11)}));
+        p.setBrush(QColor(200, 30, 30));
+        p.drawPolygon(QPolygonF({QPointF(8, 11), QPointF(10, 13), QPointF(6, 18), QPointF(2, 19), QPointF(3, 15)}));
+        break;
+    case DrawingBoard::Hand: {
+        p.setBrush(QColor(250, 225, 195));
+        QPainterPath hand;
+        hand.addRoundedRect(QRectF(5, 9, 10, 9), 3, 3);
+        for (int f = 0; f < 4; ++f)
+            hand.addRoundedRect(QRectF(5 + 2.5 * f, 3 + (f == 0 || f == 3 ? 2 : 0), 2.5, 9), 1.2, 1.2);
+        hand.addRoundedRect(QRectF(1.5, 10, 6, 2.6), 1.3, 1.3);
+        p.drawPath(hand.simplified());
         break;
     }
+    default: break;
     }
     return QIcon(pm);
+}
+
+// Shrinks a caption's type until the text shows whole in its design width.
+void fitCaption(QAbstractButton *b, int width)
+{
+    QFont f = b->font();
+    for (int px = 11; px >= 7; --px) {
+        f.setPixelSize(px);
+        b->setFont(f);
+        if (b->sizeHint().width() <= width)
+            break;
+    }
 }
 
 class SwatchFrame : public QWidget {
@@ -89,7 +189,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.drawImage(0, 0, m_surface.Image());
+        p.drawImage(QPoint(0, 0), m_surface.Image(), QRect(0, 0, m_surface.width(), m_surface.height()));
     }
 
 private:
@@ -143,8 +243,12 @@ PaintBoardView::PaintBoardView(DrawingBoard &board, QWidget *parent)
     txtText->setObjectName(QStringLiteral("txtText"));
     txtText->setAccessibleName(QStringLiteral("Text"));
     txtText->setFrame(false);
+    txtText->setFont(board.txtText.Font);
     txtText->hide();
     txtText->installEventFilter(this);
+    // The board's model owns the typed text, however it comes in (keys, a
+    // paste with the mouse or from the context menu).
+    connect(txtText, &QLineEdit::textChanged, this, [this](const QString &text) { m_board.txtText.Text = text; });
 
     lblTextSize = new QLabel(this);
     lblTextSize->setObjectName(QStringLiteral("lblTextSize"));
@@ -199,16 +303,7 @@ void PaintBoardView::sync()
     else
         unsetCursor();
 
-    const DrawingBoard::TextBox &t = b.txtText;
-    if (txtText->text() != t.Text)
-        txtText->setText(t.Text);
-    txtText->setFont(t.Font);
-    QPalette pal = txtText->palette();
-    pal.setColor(QPalette::Base, colour(t.BackColor));
-    pal.setColor(QPalette::Text, colour(t.ForeColor));
-    txtText->setPalette(pal);
-    txtText->setGeometry(t.Left + o, t.Top + o, t.Width, t.Height);
-    txtText->setVisible(t.Visible);
+    syncTextBox();
 
     const DrawingBoard::Selection &s = b.picSelect;
     picSelect->setGeometry(s.Left + o, s.Top + o, std::max(s.Width, 1), std::max(s.Height, 1));
@@ -224,11 +319,38 @@ void PaintBoardView::sync()
     m_syncing = false;
 }
 
+// Only what changed is handed to the box: setting its palette or geometry
+// again on every mouse move would repaint it, and setting its text would undo
+// what the presenter just typed or pasted.
+void PaintBoardView::syncTextBox()
+{
+    const DrawingBoard::TextBox &t = m_board.txtText;
+    if (txtText->text() != t.Text)
+        txtText->setText(t.Text);
+    if (t.BackColor != m_shownBack || t.ForeColor != m_shownFore) {
+        QPalette pal = txtText->palette();
+        pal.setColor(QPalette::Base, colour(t.BackColor));
+        pal.setColor(QPalette::Text, colour(t.ForeColor));
+        txtText->setPalette(pal);
+        m_shownBack = t.BackColor;
+        m_shownFore = t.ForeColor;
+    }
+    const int o = border();
+    const QRect place(t.Left + o, t.Top + o, t.Width, t.Height);
+    if (txtText->geometry() != place) {
+        txtText->setFixedHeight(t.Height);
+        txtText->setGeometry(place);
+    }
+    if (txtText->isVisibleTo(this) != t.Visible)
+        txtText->setVisible(t.Visible);
+}
+
 void PaintBoardView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const int o = border();
-    p.drawImage(o, o, m_board.picPaint.surface.Image());
+    const PaintSurface &surface = m_board.picPaint.surface;
+    p.drawImage(QPoint(o, o), surface.Image(), QRect(0, 0, surface.width(), surface.height()));
     if (o) {
         p.setPen(Qt::black);
         p.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -266,7 +388,7 @@ void PaintBoardView::keyReleaseEvent(QKeyEvent *e)
 
 void PaintBoardView::resizeEvent(QResizeEvent *)
 {
-    m_board.setBoardSize(width() * DrawingBoard::TwipsPerPixel, height() * DrawingBoard::TwipsPerPixel);
+    m_board.setBoardSize(roundHalfEven(pixelsToTwips(width())), roundHalfEven(pixelsToTwips(height())));
     update();
 }
 
@@ -276,27 +398,29 @@ bool PaintBoardView::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto *k = static_cast<QKeyEvent *>(event);
-            m_board.txtText.Text = txtText->text();
             m_board.txtText_KeyDown(boardKeyCode(k->key()), boardShift(k->modifiers()));
-            txtText->setFixedHeight(m_board.txtText.Height);
-            txtText->setGeometry(txtText->x(), txtText->y(), m_board.txtText.Width, m_board.txtText.Height);
+            syncTextBox();
             break;
         }
         case QEvent::KeyRelease: {
             auto *k = static_cast<QKeyEvent *>(event);
             if (k->isAutoRepeat())
                 break;
-            m_board.txtText.Text = txtText->text();
             m_board.txtText_KeyUp(boardKeyCode(k->key()), boardShift(k->modifiers()));
             return true;
         }
-        case QEvent::FocusOut:
-            m_board.txtText.Text = txtText->text();
+        case QEvent::FocusOut: {
+            // A context menu or another popup over the box, or another window
+            // taking the keyboard, is no loss of focus that closes it: the
+            // focus comes back to the box with its text.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+                break;
             m_board.txtText_LostFocus();
             sync();
             break;
+        }
         case QEvent::MouseButtonDblClick:
-            m_board.txtText.Text = txtText->text();
             m_board.txtText_DblClick();
             return true;
         default:
@@ -352,6 +476,10 @@ DrawingPanel::DrawingPanel(DrawingBoard &board, QWidget *picture2)
         {480, 600, true}, {1560, 600, true}, {840, 600, true}, {1200, 240, true}, {120, 600, true},
         {1080, 2040, true}, {1200, 600, true}, {1920, 600, true}, {1800, 2040, true}, {1080, 5040, false},
         {2520, 4920, false}, {480, 240, true}, {1800, 4920, false}};
+    // The tools and the backgrounds are two choices of their own: a group
+    // each, so that choosing one of them never unchecks the other kind.
+    m_toolGroup = new QButtonGroup(this);
+    m_backgroundGroup = new QButtonGroup(this);
     for (int i = 0; i < 18; ++i) {
         auto *b = new QToolButton(fraTools);
         b->setObjectName(QStringLiteral("optTools%1").arg(i));
@@ -359,7 +487,11 @@ DrawingPanel::DrawingPanel(DrawingBoard &board, QWidget *picture2)
         b->setAccessibleName(QString::fromLatin1(toolTips[i]));
         b->setIcon(toolIcon(i));
         b->setCheckable(true);
-        b->setAutoExclusive(true);
+        b->setIconSize(QSize(20, 20));
+        // The panel's controls leave the keyboard where the presenter types:
+        // a tool's click hands it to the board itself.
+        b->setFocusPolicy(Qt::NoFocus);
+        m_toolGroup->addButton(b, i);
         placeTwips(b, places[i].left, places[i].top, 390, 375);
         b->setVisible(places[i].visible);
         b->installEventFilter(this);
@@ -370,14 +502,21 @@ DrawingPanel::DrawingPanel(DrawingBoard &board, QWidget *picture2)
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setToolTip(QStringLiteral("Erase All"));
     Command2->setAccessibleName(QStringLiteral("Erase All"));
+    Command2->setFocusPolicy(Qt::NoFocus);
+    Command2->setIconSize(QSize(20, 20));
     {
-        QPixmap pm(20, 20);
+        // A sheet wiped clean: the page with a cross over it.
+        QPixmap pm(40, 40);
+        pm.setDevicePixelRatio(2);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
-        p.setPen(QPen(Qt::darkRed, 2));
-        p.drawRect(4, 4, 12, 12);
-        p.drawLine(4, 4, 16, 16);
-        p.drawLine(16, 4, 4, 16);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 2.5, 11, 15));
+        p.setPen(QPen(QColor(180, 0, 0), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(9, 9), QPointF(18, 18));
+        p.drawLine(QPointF(18, 9), QPointF(9, 18));
         Command2->setIcon(QIcon(pm));
     }
     placeTwips(Command2, 1560, 240, 390, 375);
@@ -436,6 +575,7 @@ DrawingPanel::DrawingPanel(DrawingBoard &board, QWidget *picture2)
                 cell->setCursor(hover);
             }
         placeTwips(cell, left, top, 255, 255);
+        cell->setFocusPolicy(Qt::NoFocus);
         const bool bordered = i == 0 || i >= 22;
         cell->setStyleSheet(QStringLiteral("background-color: %1;%2")
                                 .arg(colour(DrawingBoard::lblColor[i]).name(),
@@ -455,18 +595,27 @@ DrawingPanel::DrawingPanel(DrawingBoard &board, QWidget *picture2)
     placeTwips(lblFillColor, 2400, 1080, 255, 255);
     lblFillColor->installEventFilter(this);
 
-    auto option = [&](const char *name, const char *caption, double left, double top, void (DrawingBoard::*slot)()) {
+    // Each option reaches to the next one's left, the last to the panel's edge.
+    auto option = [&](const char *name, const char *caption, double left, double top, double width,
+                      void (DrawingBoard::*slot)()) {
         auto *o = new QRadioButton(QString::fromLatin1(caption), picture2);
         o->setObjectName(QString::fromLatin1(name));
-        placeTwips(o, left, top, 800, 300);
-        connect(o, &QRadioButton::clicked, this, [this, slot] { (m_board.*slot)(); });
+        o->setAccessibleName(QString::fromLatin1(caption));
+        o->setFocusPolicy(Qt::NoFocus);
+        m_backgroundGroup->addButton(o);
+        placeTwips(o, left, top, width, 300);
+        fitCaption(o, o->width());
+        // A picture that does not load changes nothing, the option shown included.
+        connect(o, &QRadioButton::clicked, this, [this, slot] {
+            (m_board.*slot)();
+            sync();
+        });
         return o;
     };
-    Option4 = option("Option4", "Blank", 0, 1245, &DrawingBoard::Option4_Click);
-    Option1 = option("Option1", "Grid", 800, 1245, &DrawingBoard::Option1_Click);
-    Option3 = option("Option3", "XY Axis", 1560, 1245, &DrawingBoard::Option3_Click);
-    Option2 = option("Option2", "Squares", 2160, 2280, &DrawingBoard::Option2_Click);
-    Option3->resize(twipsToPixels(1000), Option3->height());
+    Option4 = option("Option4", "Blank", 0, 1245, 800, &DrawingBoard::Option4_Click);
+    Option1 = option("Option1", "Grid", 800, 1245, 760, &DrawingBoard::Option1_Click);
+    Option3 = option("Option3", "XY Axis", 1560, 1245, 975, &DrawingBoard::Option3_Click);
+    Option2 = option("Option2", "Squares", 2160, 2280, 800, &DrawingBoard::Option2_Click);
     Option4->setChecked(true);
     sync();
 }
@@ -477,9 +626,12 @@ void DrawingPanel::sync()
     lblFillColor->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(colour(m_board.lblFillColor).name()));
     fraOptDot->update();
     fraOptFill->update();
+    // Exactly the background shown is checked; the group is opened while it is
+    // set so that no state in between is refused.
+    m_backgroundGroup->setExclusive(false);
     for (QRadioButton *o : {Option1, Option2, Option3, Option4})
-        if (o->text() == m_board.Background && !o->isChecked())
-            o->setChecked(true);
+        o->setChecked(o->text() == m_board.Background);
+    m_backgroundGroup->setExclusive(true);
 }
 
 bool DrawingPanel::eventFilter(QObject *watched, QEvent *event)
@@ -488,7 +640,7 @@ bool DrawingPanel::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *m = static_cast<QMouseEvent *>(event);
     const int button = boardButton(m->button()), shift = boardShift(m->modifiers());
-    const double x = m->position().x() * DrawingBoard::TwipsPerPixel, y = m->position().y() * DrawingBoard::TwipsPerPixel;
+    const double x = m->position().x() * TwipsPerPixel, y = m->position().y() * TwipsPerPixel;
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == lblForeColor)
             m_board.lblForeColor_DblClick();

@@ -7,6 +7,7 @@
 
 class DrawingBoard;
 class QAbstractButton;
+class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -40,8 +41,10 @@ protected:
 
 private:
     int border() const;
+    void syncTextBox();
     DrawingBoard &m_board;
     bool m_syncing = false;
+    quint32 m_shownBack = ~0u, m_shownFore = ~0u;
 };
 
 // The drawing panel's controls, made inside the host panel Picture2 at
@@ -74,6 +77,8 @@ protected:
 
 private:
     DrawingBoard &m_board;
+    QButtonGroup *m_toolGroup = nullptr;
+    QButtonGroup *m_backgroundGroup = nullptr;
 };
 
 // Both halves of the board's window side, kept in step with the board.

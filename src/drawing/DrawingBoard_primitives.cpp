@@ -1,6 +1,5 @@
 // The drawing procedures that are more than one call of the surface: spray,
-// arrow, brush stamp, Bezier curve, polygon, and the Shift and Ctrl end-point
-// constraints of the shape tools.
+// arrow, brush stamp, Bezier curve and polygon.
 #include "drawing/DrawingBoard.h"
 
 #include "app/core/Units.h"
@@ -154,71 +153,4 @@ void DrawingBoard::DrawPolygonShape(bool Finish, bool LastOnly)
     }
     s.Polygon(PolygonPoints);
     s.Refresh();
-}
-
-void DrawingBoard::ConstrainEndPoint(double X, double Y, int Shift, bool SnapAllowed)
-{
-    const double dx = std::fabs(X - StartX), dy = std::fabs(Y - StartY);
-    if (Shift == ShiftKey) {
-        if (dy >= dx) {
-            EndX = roundHalfEven(X);
-            EndY = roundHalfEven(Y <= StartY ? StartY - dx : StartY + dx);
-        } else {
-            EndY = roundHalfEven(Y);
-            EndX = roundHalfEven(X <= StartX ? StartX - dy : StartX + dy);
-        }
-    } else if (Shift == CtrlKey && SnapAllowed) {
-        if (dy < dx) {
-            EndX = roundHalfEven(X);
-            EndY = StartY;
-        } else {
-            EndX = StartX;
-            EndY = roundHalfEven(Y);
-        }
-    } else {
-        EndX = roundHalfEven(X);
-        EndY = roundHalfEven(Y);
-    }
-}
-
-void DrawingBoard::RedrawPendingShape()
-{
-    if (ActiveTool == PolygonTool && PolygonActive)
-        DrawPolygonShape(false, false);
-    else if (ActiveTool == Curve && imgBezier[0].Visible)
-        // Only a pending curve: toggling the stale handles' curve with two
-        // different pens would leave a stray curve on the board.
-        DrawBezierCurve(false, false, 0, 0);
-}
-
-#include "drawing/mdlFilter.h"
-
-void DrawingBoard::ApplyFilterAt(int Filter, int X, int Y)
-{
-    PaintSurface *target = &picSelect.surface;
-    if (!picSelect.Visible) {
-        picPaint_DblClick();
-        target = &picPaint.surface;
-    }
-    if (Filter == 10) {
-        mdlFilter::ReplaceFromColor = lblForeColor;
-        mdlFilter::ReplaceToColor = lblFillColor;
-    }
-    reseed();
-    const auto random = [this] { return uniform(); };
-    if ((X == -1 && Y == -1) || ActiveTool != FilterBrush) {
-        int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
-        mdlFilter::ApplyFilter(Filter, *target, x1, y1, x2, y2, random);
-        DrawSelectionRect();
-        if (!picSelect.Visible)
-            SetImageBuffer();
-        DrawSelectionRect();
-    } else {
-        const int w = LineWidthIndex;
-        if (X + w >= 0 && Y + w >= 0) {
-            int x1 = X - w, y1 = Y - w, x2 = X + w, y2 = Y + w;
-            mdlFilter::ApplyFilter(Filter, picPaint.surface, x1, y1, x2, y2, random);
-        }
-    }
-    notify();
 }

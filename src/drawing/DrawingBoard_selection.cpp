@@ -1,17 +1,21 @@
-// The undo ring, the floating selection and the text box.
+// The undo ring and the floating selection.
 #include "drawing/DrawingBoard.h"
 
 #include "app/core/Units.h"
 
 namespace {
 
-// The selection frame never fills, whatever fill the last shape left set.
+// The selection frame is always the dotted, unfilled box, whatever style and
+// fill the last operation left set: drawn again it must take the same pixels
+// away, or its dots stay on the board.
 void frameBox(PaintSurface &s, int x1, int y1, int x2, int y2)
 {
-    const int fill = s.FillStyle;
+    const int fill = s.FillStyle, style = s.DrawStyle;
     s.FillStyle = PaintSurface::FillTransparent;
+    s.DrawStyle = PaintSurface::Dotted;
     s.Box(x1, y1, x2, y2, s.BackColor());
     s.FillStyle = fill;
+    s.DrawStyle = style;
 }
 
 } // namespace
@@ -104,44 +108,4 @@ void DrawingBoard::picSelect_MouseUp(int Button, int, double, double)
     SelectionLive = false;
     SelectionMoving = false;
     notify();
-}
-
-// ---- the text box ----
-
-void DrawingBoard::txtText_DblClick()
-{
-    PaintSurface &s = picPaint.surface;
-    s.ForeColor = lblForeColor;
-    s.Print(txtText.Left, txtText.Top, txtText.Text, picPaint.Font);
-    txtText.Visible = false;
-    SetImageBuffer();
-    notify();
-}
-
-void DrawingBoard::txtText_KeyDown(int, int)
-{
-    lblTextSizeCaption = txtText.Text + QStringLiteral("M");
-    txtText.Height = lblTextSizeHeight;
-}
-
-void DrawingBoard::txtText_KeyUp(int KeyCode, int)
-{
-    if (KeyCode == 13) {
-        txtText_DblClick();
-    } else if (KeyCode == 27) {
-        txtText.Visible = false;
-    } else {
-        lblTextSizeCaption = txtText.Text + QStringLiteral("O");
-        txtText.Height = lblTextSizeHeight;
-    }
-    if (!txtText.Visible && focusBoard)
-        focusBoard();
-    notify();
-}
-
-void DrawingBoard::txtText_LostFocus()
-{
-    if (txtText.Visible && txtText.Tag != QStringLiteral("moving"))
-        txtText_KeyUp(13, 0);
-    txtText.Tag.clear();
 }

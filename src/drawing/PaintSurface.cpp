@@ -1,5 +1,7 @@
 #include "drawing/PaintSurface.h"
 
+#include "app/core/Units.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -11,17 +13,14 @@ namespace {
 
 constexpr double Pi = 3.14159265358979;
 
-int nearest(double v)
-{
-    return static_cast<int>(std::nearbyint(v));
-}
-
 } // namespace
 
 PaintSurface::PaintSurface(int width, int height, quint32 backColor)
     : m_backColor(backColor & 0xffffffu)
 {
     m_image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+    m_width = m_image.width();
+    m_height = m_image.height();
     rebuildBase();
     m_image = m_base.copy();
     m_mask.assign(size_t(m_image.width()) * m_image.height(), MaskNone);
@@ -41,14 +40,28 @@ void PaintSurface::resize(int width, int height)
 {
     width = std::max(width, 1);
     height = std::max(height, 1);
-    if (width == m_image.width() && height == m_image.height())
-        return;
-    const QImage old = m_image;
-    m_image = QImage(width, height, QImage::Format_RGB32);
-    rebuildBase();
-    m_image = m_base.copy();
-    PaintPicture(old, 0, 0);
-    m_mask.assign(size_t(width) * height, MaskNone);
+    if (width != m_image.width() || height != m_image.height()) {
+        const QImage old = m_image;
+        m_image = QImage(width, height, QImage::Format_RGB32);
+        m_width = width;
+        m_height = height;
+        rebuildBase();
+        m_image = m_base.copy();
+        PaintPicture(old, 0, 0);
+        m_mask.assign(size_t(width) * height, MaskNone);
+    }
+    m_width = width;
+    m_height = height;
+}
+
+void PaintSurface::setShownSize(int width, int height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width > m_image.width() || height > m_image.height())
+        resize(std::max(width, m_image.width()), std::max(height, m_image.height()));
+    m_width = width;
+    m_height = height;
 }
 
 void PaintSurface::setPicture(const QImage &picture)
@@ -71,25 +84,19 @@ void PaintSurface::Cls()
     m_image = m_base.copy();
 }
 
-void PaintSurface::setImage(const QImage &image)
-{
-    m_image = m_base.copy();
-    PaintPicture(image, 0, 0);
-}
-
 QImage PaintSurface::copyRegion(int x, int y, int width, int height) const
 {
     QImage out(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     out.fill(toRgb(m_backColor));
     for (int row = 0; row < out.height(); ++row) {
         const int sy = y + row;
-        if (sy < 0 || sy >= m_image.height())
+        if (sy < 0 || sy >= m_height)
             continue;
         const QRgb *src = reinterpret_cast<const QRgb *>(m_image.constScanLine(sy));
         QRgb *dst = reinterpret_cast<QRgb *>(out.scanLine(row));
         for (int col = 0; col < out.width(); ++col) {
             const int sx = x + col;
-            if (sx >= 0 && sx < m_image.width())
+            if (sx >= 0 && sx < m_width)
                 dst[col] = src[sx];
         }
     }
@@ -101,10 +108,10 @@ void PaintSurface::PaintPicture(const QImage &picture, int x, int y)
     if (picture.isNull())
         return;
     const QImage src = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
-    const int x0 = std::max(0, x), x1 = std::min(m_image.width(), x + src.width());
+    const int x0 = std::max(0, x), x1 = std::min(m_width, x + src.width());
     if (x0 >= x1)
         return;
-    for (int row = std::max(0, y); row < std::min(m_image.height(), y + src.height()); ++row) {
+    for (int row = std::max(0, y); row < std::min(m_height, y + src.height()); ++row) {
         const QRgb *s = reinterpret_cast<const QRgb *>(src.constScanLine(row - y));
         QRgb *d = reinterpret_cast<QRgb *>(m_image.scanLine(row));
         std::memcpy(d + x0, s + (x0 - x), size_t(x1 - x0) * sizeof(QRgb));
@@ -117,9 +124,9 @@ void PaintSurface::markPen(int x, int y)
 {
     const int w = std::max(DrawWidth, 1);
     if (w == 1) {
-        if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
             return;
-        m_mask[size_t(y) * m_image.width() + x] = MaskPen;
+        m_mask[at(x, y)] = MaskPen;
         m_dirty |= QRect(x, y, 1, 1);
         return;
     }
@@ -131,18 +138,18 @@ void PaintSurface::markPen(int x, int y)
             if ((dx - c) * (dx - c) + (dy - c) * (dy - c) > r2)
                 continue;
             const int px = x + dx, py = y + dy;
-            if (px < 0 || py < 0 || px >= m_image.width() || py >= m_image.height())
+            if (px < 0 || py < 0 || px >= m_width || py >= m_height)
                 continue;
-            m_mask[size_t(py) * m_image.width() + px] = MaskPen;
+            m_mask[at(px, py)] = MaskPen;
         }
-    m_dirty |= QRect(x + lo, y + lo, hi - lo + 1, hi - lo + 1).intersected(m_image.rect());
+    m_dirty |= QRect(x + lo, y + lo, hi - lo + 1, hi - lo + 1).intersected(shownRect());
 }
 
 void PaintSurface::markFill(int x, int y)
 {
-    if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
-    uint8_t &m = m_mask[size_t(y) * m_image.width() + x];
+    uint8_t &m = m_mask[at(x, y)];
     if (m == MaskNone) {
         m = MaskFill;
         m_dirty |= QRect(x, y, 1, 1);
@@ -189,7 +196,7 @@ void PaintSurface::fillInterior(const QVector<QPointF> &polygon)
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
     }
-    const int y0 = std::max(0, int(std::floor(top))), y1 = std::min(m_image.height() - 1, int(std::ceil(bottom)));
+    const int y0 = std::max(0, int(std::floor(top))), y1 = std::min(m_height - 1, int(std::ceil(bottom)));
     std::vector<double> xs;
     for (int y = y0; y <= y1; ++y) {
         const double yc = y + 0.5;
@@ -202,7 +209,7 @@ void PaintSurface::fillInterior(const QVector<QPointF> &polygon)
         std::sort(xs.begin(), xs.end());
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
             const int from = std::max(0, int(std::ceil(xs[i] - 0.5)));
-            const int to = std::min(m_image.width(), int(std::ceil(xs[i + 1] - 0.5)));
+            const int to = std::min(m_width, int(std::ceil(xs[i + 1] - 0.5)));
             for (int x = from; x < to; ++x)
                 markFill(x, y);
         }
@@ -244,7 +251,7 @@ bool PaintSurface::patternHit(int x, int y) const
 
 void PaintSurface::apply(quint32 penColour)
 {
-    const QRect r = m_dirty.intersected(m_image.rect());
+    const QRect r = m_dirty.intersected(shownRect());
     m_dirty = QRect();
     if (r.isEmpty())
         return;
@@ -335,7 +342,7 @@ void PaintSurface::Circle(double cx, double cy, double radius, double aspect)
     outline.reserve(n);
     for (int i = 0; i < n; ++i) {
         const double t = 2 * Pi * i / n;
-        const QPoint p(nearest(cx + rx * std::cos(t)), nearest(cy + ry * std::sin(t)));
+        const QPoint p(roundHalfEven(cx + rx * std::cos(t)), roundHalfEven(cy + ry * std::sin(t)));
         if (outline.isEmpty() || outline.last() != p)
             outline.append(p);
     }
@@ -376,7 +383,7 @@ void PaintSurface::RoundRect(int left, int top, int right, int bottom, int ellip
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i <= steps; ++i) {
             const double t = start[c] + (Pi / 2) * i / steps;
-            const QPoint p(nearest(cxs[c] + rx * std::cos(t)), nearest(cys[c] + ry * std::sin(t)));
+            const QPoint p(roundHalfEven(cxs[c] + rx * std::cos(t)), roundHalfEven(cys[c] + ry * std::sin(t)));
             if (outline.isEmpty() || outline.last() != p)
                 outline.append(p);
         }
@@ -404,7 +411,7 @@ void PaintSurface::PolyBezier(const QVector<QPoint> &points)
         for (int i = 0; i <= n; ++i) {
             const double t = double(i) / n, u = 1 - t;
             const QPointF p = u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
-            const QPoint q(nearest(p.x()), nearest(p.y()));
+            const QPoint q(roundHalfEven(p.x()), roundHalfEven(p.y()));
             if (sampled.isEmpty() || sampled.last() != q)
                 sampled.append(q);
         }
@@ -420,8 +427,7 @@ void PaintSurface::FloodFillSurface(int x, int y, quint32 target)
     const QRgb want = toRgb(target);
     const int w = width(), h = height();
     auto matches = [&](int px, int py) {
-        return reinterpret_cast<const QRgb *>(m_image.constScanLine(py))[px] == want &&
-               m_mask[size_t(py) * w + px] == MaskNone;
+        return reinterpret_cast<const QRgb *>(m_image.constScanLine(py))[px] == want && m_mask[at(px, py)] == MaskNone;
     };
     if (!matches(x, y))
         return;
@@ -437,7 +443,7 @@ void PaintSurface::FloodFillSurface(int x, int y, quint32 target)
             --left;
         while (right < w - 1 && matches(right + 1, py))
             ++right;
-        uint8_t *mask = m_mask.data() + size_t(py) * w;
+        uint8_t *mask = m_mask.data() + at(0, py);
         std::memset(mask + left, MaskFill, size_t(right - left + 1));
         m_dirty |= QRect(left, py, right - left + 1, 1);
         for (int ny : {py - 1, py + 1}) {
@@ -455,7 +461,7 @@ void PaintSurface::FloodFillSurface(int x, int y, quint32 target)
     if (FillStyle == FillTransparent) {
         // A hollow brush paints nothing; only the region was marked.
         for (int row = m_dirty.top(); row <= m_dirty.bottom(); ++row)
-            std::memset(m_mask.data() + size_t(row) * w + m_dirty.left(), MaskNone, size_t(m_dirty.width()));
+            std::memset(m_mask.data() + at(m_dirty.left(), row), MaskNone, size_t(m_dirty.width()));
         m_dirty = QRect();
         return;
     }
@@ -470,6 +476,7 @@ void PaintSurface::Print(int x, int y, const QString &text, const QFont &font)
     // Glyphs in the pen colour alone, so the fill tool finds their edges.
     f.setStyleStrategy(QFont::NoAntialias);
     QPainter p(&m_image);
+    p.setClipRect(shownRect());
     p.setFont(f);
     p.setPen(QColor::fromRgb(toRgb(ForeColor)));
     p.drawText(QPoint(x, y + QFontMetrics(f, &m_image).ascent()), text);

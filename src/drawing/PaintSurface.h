@@ -32,15 +32,21 @@ public:
     int FillStyle = FillTransparent;
 
     quint32 BackColor() const { return m_backColor; }
-    int width() const { return m_image.width(); }
-    int height() const { return m_image.height(); }
+    // The shown area, where everything is drawn and read.
+    int width() const { return m_width; }
+    int height() const { return m_height; }
 
-    // A new size keeps the drawing at the top left; new area shows the base.
+    // A new picture size; the drawing stays at the top left, new area shows
+    // the base.
     void resize(int width, int height);
+    // A new shown area at the top left of the picture. The picture grows to
+    // hold it and never shrinks, so what lies beyond a narrower area is kept
+    // and shows again when the area widens.
+    void setShownSize(int width, int height);
     // The background picture shown under the drawing (a null image: none).
     // Pixels still showing the old base take the new one; drawn pixels stay.
     void setPicture(const QImage &picture);
-    // Erases the drawing: back colour and background picture show again.
+    // Erases the whole picture: back colour and background picture show again.
     void Cls();
 
     // Plain line in the pen colour (or colour), both end points included.
@@ -73,21 +79,20 @@ public:
     qint64 Point(int x, int y) const { return GetPixel(x, y); }
     qint64 GetPixel(int x, int y) const
     {
-        if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
             return -1;
         return fromRgb(reinterpret_cast<const QRgb *>(m_image.constScanLine(y))[x]);
     }
     void SetPixel(int x, int y, quint32 colour)
     {
-        if (x < 0 || y < 0 || x >= m_image.width() || y >= m_image.height())
+        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
             return;
         reinterpret_cast<QRgb *>(m_image.scanLine(y))[x] = toRgb(colour);
     }
 
-    // The persistent image, and a copy of one region of it.
+    // The whole persistent picture, and a copy of one region of the shown area.
     const QImage &Image() const { return m_image; }
     QImage copyRegion(int x, int y, int width, int height) const;
-    void setImage(const QImage &image);
 
     // Repaint on screen: the board's view hooks itself here.
     void Refresh() const
@@ -110,6 +115,8 @@ private:
     enum : uint8_t { MaskNone = 0, MaskPen = 1, MaskFill = 2 };
 
     void rebuildBase();
+    QRect shownRect() const { return QRect(0, 0, m_width, m_height); }
+    size_t at(int x, int y) const { return size_t(y) * m_image.width() + x; }
     void markPen(int x, int y);
     void markFill(int x, int y);
     void markPath(const QVector<QPoint> &path);
@@ -120,6 +127,7 @@ private:
     bool patternHit(int x, int y) const;
 
     QImage m_image;
+    int m_width = 1, m_height = 1;
     QImage m_base;
     QImage m_picture;
     quint32 m_backColor;

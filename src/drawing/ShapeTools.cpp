@@ -11,26 +11,24 @@
 
 namespace {
 
-int rounded(double v) { return roundHalfEven(v); }
-
 // Shared by the rubber-band tools: the XOR set-up at the press, the band, and
-// the band last shown so that a release elsewhere does not leave it behind.
+// the end point of the band last shown, so that a release elsewhere does not
+// leave it behind.
 class BandTool : public BoardTool {
 public:
     explicit BandTool(int id) : m_id(id) {}
 
-    void press(DrawingBoard &b, int, double x, double y) override
+    void press(DrawingBoard &b, int, double, double) override
     {
         PaintSurface &s = b.surface();
         const quint32 back = b.boardBackColor(), draw = b.drawingColor(), fill = b.fillColor();
-        if (m_id == DrawingBoard::LineTool || m_id == DrawingBoard::ArrowTool || m_id == DrawingBoard::SelectArea)
-            s.Line(rounded(x), rounded(y), rounded(x), rounded(y));
+        const bool thin = m_id == DrawingBoard::LineTool || m_id == DrawingBoard::ArrowTool || m_id == DrawingBoard::SelectArea;
         if (m_id == DrawingBoard::SelectArea) {
             s.DrawWidth = 1;
             b.CommitSelection();
         }
         s.DrawMode = PaintSurface::XorPen;
-        if (m_id == DrawingBoard::LineTool || m_id == DrawingBoard::ArrowTool || m_id == DrawingBoard::SelectArea) {
+        if (thin) {
             s.ForeColor = back ^ draw;
             s.FillStyle = PaintSurface::FillTransparent;
         } else {
@@ -55,19 +53,21 @@ public:
         }
         b.EndX = b.StartX;
         b.EndY = b.StartY;
-        m_bandX = b.EndX;
-        m_bandY = b.EndY;
+        m_band = QPoint(b.StartX, b.StartY);
+        // The dot at the press point is the band of zero length, drawn in the
+        // band's own pen so that the first drag step's erase takes it away.
+        if (thin)
+            band(b, m_band);
     }
 
     void drag(DrawingBoard &b, int shift, double x, double y) override
     {
         if (m_id == DrawingBoard::Zoom)
             return;
-        band(b, true);
+        band(b, m_band);
         b.ConstrainEndPoint(x, y, shift, snaps());
-        band(b, false);
-        m_bandX = b.EndX;
-        m_bandY = b.EndY;
+        m_band = QPoint(b.EndX, b.EndY);
+        band(b, m_band);
         if (m_id == DrawingBoard::RoundedRectangle)
             b.surface().Refresh();
     }
@@ -76,25 +76,18 @@ public:
     {
         if (m_id == DrawingBoard::Zoom)
             return;
-        PaintSurface &s = b.surface();
-        const quint32 back = b.boardBackColor();
         if (m_id == DrawingBoard::SelectArea) {
             releaseSelection(b, shift, x, y);
             return;
         }
+        PaintSurface &s = b.surface();
+        const quint32 back = b.boardBackColor();
         // The final shape is drawn over the last band in the copy pen; when the
         // release comes elsewhere than the last drag step, that band goes first.
-        const int rawX = b.EndX, rawY = b.EndY;
         b.ConstrainEndPoint(x, y, shift, snaps());
-        const int endX = b.EndX, endY = b.EndY;
-        if (endX != m_bandX || endY != m_bandY) {
-            b.EndX = m_bandX;
-            b.EndY = m_bandY;
-            band(b, true);
-        }
-        b.EndX = rawX;
-        b.EndY = rawY;
-
+        const QPoint end(b.EndX, b.EndY);
+        if (end != m_band)
+            band(b, m_band);
         s.DrawMode = PaintSurface::CopyPen;
         if (m_id == DrawingBoard::LineTool) {
             s.ForeColor = b.drawingColor();
@@ -102,11 +95,7 @@ public:
             s.ForeColor ^= back;
             s.FillColor ^= back;
         }
-        b.ConstrainEndPoint(x, y, shift, snaps());
-        // The final shape is the band's figure in the copy pen; a selection
-        // leaves no shape of its own.
-        if (m_id != DrawingBoard::SelectArea)
-            band(b, true);
+        band(b, end);
     }
 
     bool pushesOnRelease() const override { return m_id != DrawingBoard::SelectArea && m_id != DrawingBoard::Zoom; }
@@ -120,51 +109,57 @@ public:
 private:
     bool snaps() const { return m_id == DrawingBoard::LineTool || m_id == DrawingBoard::ArrowTool; }
 
-    // Draws the band at the current end point; erase is the same figure again,
-    // skipped where the band of that tool shows nothing.
-    void band(DrawingBoard &b, bool erase)
+    // The band from the start point to end in the board's pen; drawn again it
+    // is erased. A box or an ellipse without extent shows nothing at all, as
+    // the final shape there draws nothing: a dot of it would stay behind.
+    void band(DrawingBoard &b, QPoint end)
     {
         PaintSurface &s = b.surface();
+        const int x1 = b.StartX, y1 = b.StartY, x2 = end.x(), y2 = end.y();
+        const bool empty = x1 == x2 && y1 == y2;
         switch (m_id) {
-        case DrawingBoard::SelectArea: s.Box(b.StartX, b.StartY, b.EndX, b.EndY, b.boardBackColor()); break;
-        case DrawingBoard::LineTool: s.Line(b.StartX, b.StartY, b.EndX, b.EndY); break;
+        case DrawingBoard::SelectArea: s.Box(x1, y1, x2, y2, b.boardBackColor()); break;
+        case DrawingBoard::LineTool: s.Line(x1, y1, x2, y2); break;
         case DrawingBoard::RectangleTool:
-            if (!erase || b.EndX != b.StartX || b.EndY != b.StartY)
-                s.Box(b.StartX, b.StartY, b.EndX, b.EndY);
+            if (!empty)
+                s.Box(x1, y1, x2, y2);
             break;
         case DrawingBoard::EllipseTool:
-            if (b.EndX != b.StartX)
-                ellipse(b);
+            if (x1 != x2)
+                ellipse(b, end);
             break;
-        case DrawingBoard::ArrowTool: b.DrawArrow(b.StartX, b.StartY, b.EndX, b.EndY); break;
-        case DrawingBoard::RoundedRectangle: s.RoundRect(b.StartX, b.StartY, b.EndX, b.EndY, 10, 10); break;
+        case DrawingBoard::ArrowTool: b.DrawArrow(x1, y1, x2, y2); break;
+        case DrawingBoard::RoundedRectangle:
+            if (!empty)
+                s.RoundRect(x1, y1, x2, y2, 10, 10);
+            break;
         default: break;
         }
     }
 
-    static void ellipse(DrawingBoard &b)
+    static void ellipse(DrawingBoard &b, QPoint end)
     {
-        const int w = std::abs(b.EndX - b.StartX), h = std::abs(b.EndY - b.StartY);
+        const int w = std::abs(end.x() - b.StartX), h = std::abs(end.y() - b.StartY);
         const double radius = w > h ? w / 2.0 : h / 2.0;
-        const float aspect = std::fabs(float(b.EndY - b.StartY) / float(b.EndX - b.StartX));
-        b.surface().Circle(float((b.StartX + b.EndX) / 2.0), float((b.StartY + b.EndY) / 2.0), float(radius), aspect);
+        const float aspect = std::fabs(float(end.y() - b.StartY) / float(end.x() - b.StartX));
+        b.surface().Circle(float((b.StartX + end.x()) / 2.0), float((b.StartY + end.y()) / 2.0), float(radius), aspect);
     }
 
     void releaseSelection(DrawingBoard &b, int shift, double x, double y)
     {
         PaintSurface &s = b.surface();
-        const quint32 back = b.boardBackColor();
         if (std::abs(b.EndX - b.StartX) <= 1 || std::abs(b.EndY - b.StartY) <= 1) {
             b.picSelect.Visible = false;
             // Remove the band actually shown (the raw release point may differ).
-            s.Box(b.StartX, b.StartY, m_bandX, m_bandY, back);
+            band(b, m_band);
             b.SelectionLive = false;
         } else {
             b.ConstrainEndPoint(x, y, shift, false);
-            if (b.EndX != m_bandX || b.EndY != m_bandY) {
+            const QPoint end(b.EndX, b.EndY);
+            if (end != m_band) {
                 // The frame must stand exactly one pixel outside what is lifted.
-                s.Box(b.StartX, b.StartY, m_bandX, m_bandY, back);
-                s.Box(b.StartX, b.StartY, b.EndX, b.EndY, back);
+                band(b, m_band);
+                band(b, end);
             }
             DrawingBoard::Selection &sel = b.picSelect;
             sel.Width = std::abs(b.EndX - b.StartX) - 1;
@@ -181,14 +176,14 @@ private:
     }
 
     int m_id;
-    int m_bandX = 0, m_bandY = 0;
+    QPoint m_band;
 };
 
 class PolygonTool : public BoardTool {
 public:
     void press(DrawingBoard &b, int, double x, double y) override
     {
-        const QPoint p(rounded(x), rounded(y));
+        const QPoint p(roundHalfEven(x), roundHalfEven(y));
         if (!b.PolygonActive) {
             b.PolygonActive = true;
             b.PolygonPoints = {p};
@@ -209,7 +204,7 @@ public:
             b.DrawPolygonShape(false, true);
         else
             b.PolygonPoints.append(b.PolygonPoints.last());
-        b.PolygonPoints.last() = QPoint(rounded(x), rounded(y));
+        b.PolygonPoints.last() = QPoint(roundHalfEven(x), roundHalfEven(y));
         b.DrawPolygonShape(false, true);
     }
     void finish(DrawingBoard &b) override
@@ -233,8 +228,8 @@ public:
             b.surface().ForeColor = b.boardBackColor() ^ b.drawingColor();
             b.DrawBezierCurve(true, false, x, y);
         }
-        b.StartX = rounded(x);
-        b.StartY = rounded(y);
+        b.StartX = roundHalfEven(x);
+        b.StartY = roundHalfEven(y);
     }
     void drag(DrawingBoard &b, int, double x, double y) override
     {
@@ -244,8 +239,8 @@ public:
             h.Left += x - b.StartX;
         }
         b.DrawBezierCurve(false, false, 0, 0);
-        b.StartX = rounded(x);
-        b.StartY = rounded(y);
+        b.StartX = roundHalfEven(x);
+        b.StartY = roundHalfEven(y);
     }
     void finish(DrawingBoard &b) override
     {
@@ -279,4 +274,41 @@ std::unique_ptr<BoardTool> makeShapeTool(int id)
     case DrawingBoard::Curve: return std::make_unique<CurveTool>();
     default: return nullptr;
     }
+}
+
+// ---- the end point under Shift and Ctrl, and the redraw of a pending shape ----
+
+void DrawingBoard::ConstrainEndPoint(double X, double Y, int Shift, bool SnapAllowed)
+{
+    const double dx = std::fabs(X - StartX), dy = std::fabs(Y - StartY);
+    if (Shift == ShiftKey) {
+        if (dy >= dx) {
+            EndX = roundHalfEven(X);
+            EndY = roundHalfEven(Y <= StartY ? StartY - dx : StartY + dx);
+        } else {
+            EndY = roundHalfEven(Y);
+            EndX = roundHalfEven(X <= StartX ? StartX - dy : StartX + dy);
+        }
+    } else if (Shift == CtrlKey && SnapAllowed) {
+        if (dy < dx) {
+            EndX = roundHalfEven(X);
+            EndY = StartY;
+        } else {
+            EndX = StartX;
+            EndY = roundHalfEven(Y);
+        }
+    } else {
+        EndX = roundHalfEven(X);
+        EndY = roundHalfEven(Y);
+    }
+}
+
+void DrawingBoard::RedrawPendingShape()
+{
+    if (ActiveTool == PolygonTool && PolygonActive)
+        DrawPolygonShape(false, false);
+    else if (ActiveTool == Curve && imgBezier[0].Visible)
+        // Only a pending curve: toggling the stale handles' curve with two
+        // different pens would leave a stray curve on the board.
+        DrawBezierCurve(false, false, 0, 0);
 }

@@ -18,8 +18,6 @@ quint32 rgb(long long r, long long g, long long b)
     return clamp(r) | (clamp(g) << 8) | (clamp(b) << 16);
 }
 
-int absRound(double v) { return std::abs(roundHalfEven(v)); }
-
 } // namespace
 
 void SplitRGB(qint64 Colour, int &R, int &G, int &B)
@@ -134,7 +132,7 @@ void ApplyFilter(int Filter, PaintSurface &Pic, int &X1, int &Y1, int &X2, int &
                     for (int dx = -1; dx <= 1; ++dx)
                         for (int dy = -1; dy <= 1; ++dy)
                             sum += S.at(k, x + dx, y + dy);
-                    v[k] = absRound(sum / 10.0);
+                    v[k] = std::abs(roundHalfEven(sum / 10.0));
                 }
                 put(x, y, rgb(v[0], v[1], v[2]));
             }
@@ -172,7 +170,7 @@ void ApplyFilter(int Filter, PaintSurface &Pic, int &X1, int &Y1, int &X2, int &
             for (int x = X1; x <= X2 - 1; ++x) {
                 int v[3];
                 for (int k = 0; k < 3; ++k)
-                    v[k] = absRound(S.at(k, x, y) - S.at(k, x + 1, y + 1) - 128);
+                    v[k] = std::abs(roundHalfEven(S.at(k, x, y) - S.at(k, x + 1, y + 1) - 128));
                 put(x, y, rgb(v[0], v[1], v[2]));
             }
         break;

@@ -97,7 +97,14 @@ private slots:
     void textCommitAndCancel();
     void textFocusLossWhileMoving();
     void colourDialogCancelKeepsLastColour();
-    void eraseAllKeepsFloatingSelection();
+    void eraseOrBackgroundUnderFloatingSelection_data();
+    void eraseOrBackgroundUnderFloatingSelection();
+    void pictureOutlivesANarrowLayout();
+    void bandsLeaveNothingBehind_data();
+    void bandsLeaveNothingBehind();
+    void selectPressLeavesNoStrayPixel();
+    void sprayAndBrushPaintInTheCopyPen_data();
+    void sprayAndBrushPaintInTheCopyPen();
 };
 
 void TestDrawingBoard::prepareResetsTheModel()
@@ -396,7 +403,8 @@ void TestDrawingBoard::shapesByFillMode_data()
 {
     QTest::addColumn<int>("tool");
     QTest::addColumn<int>("mode");
-    for (int tool : {int(DrawingBoard::RectangleTool), int(DrawingBoard::EllipseTool), int(DrawingBoard::RoundedRectangle)})
+    for (int tool : {int(DrawingBoard::RectangleTool), int(DrawingBoard::EllipseTool), int(DrawingBoard::RoundedRectangle),
+                     int(DrawingBoard::PolygonTool)})
         for (int mode : {0, 1, 2})
             QTest::addRow("tool %d mode %d", tool, mode) << tool << mode;
 }
@@ -409,7 +417,17 @@ void TestDrawingBoard::shapesByFillMode()
     t.tool(tool);
     t.b.fraOptFill_MouseDown(1, 0, 100, QList<int>{200, 600, 900}[mode]);
     t.b.lblForeColor = Red;
-    t.drag(QPoint(20, 20), QPoint(70, 60));
+    if (tool == DrawingBoard::PolygonTool) {
+        // Three corners clicked, the fourth added by the double click's press.
+        t.click(QPoint(20, 20));
+        t.click(QPoint(70, 20));
+        t.click(QPoint(70, 60));
+        t.b.picPaint_MouseDown(1, 0, 20, 60);
+        t.b.picPaint_MouseUp(1, 0, 20, 60);
+        t.b.picPaint_DblClick();
+    } else {
+        t.drag(QPoint(20, 20), QPoint(70, 60));
+    }
     const int outline = countColour(t.s(), Red), filled = countColour(t.s(), Fill);
     const qint64 centre = t.s().GetPixel(45, 40);
     switch (mode) {
@@ -730,16 +748,150 @@ void TestDrawingBoard::colourDialogCancelKeepsLastColour()
     QCOMPARE(b.surface().ForeColor, Back ^ Red);
 }
 
-void TestDrawingBoard::eraseAllKeepsFloatingSelection()
+void TestDrawingBoard::eraseOrBackgroundUnderFloatingSelection_data()
 {
+    QTest::addColumn<bool>("erase");
+    QTest::newRow("erase all") << true;
+    QTest::newRow("grid") << false;
+}
+
+void TestDrawingBoard::eraseOrBackgroundUnderFloatingSelection()
+{
+    QFETCH(bool, erase);
     Board t;
     t.s().BoxFilled(22, 32, 25, 35, Red);
+    t.s().BoxFilled(60, 60, 70, 70, Black);
     t.tool(DrawingBoard::SelectArea);
     t.drag(QPoint(20, 30), QPoint(30, 38));
-    t.b.Command2_Click();
+    erase ? t.b.Command2_Click() : t.b.Option1_Click();
+    // The selection still floats over the changed board.
     QVERIFY(t.b.picSelect.Visible);
-    QCOMPARE(countColour(t.s(), Back), 98 * 78);
     QCOMPARE(t.b.UndoIndex, qint16(0));
+    t.b.picPaint_DblClick();
+    QVERIFY(!t.b.picSelect.Visible);
+    QCOMPARE(t.b.UndoIndex, qint16(1));
+    // Where the frame stood the board shows what a board with nothing drawn shows.
+    Board ref;
+    if (!erase)
+        ref.b.Option1_Click();
+    for (int x = 20; x <= 30; ++x)
+        for (int y = 30; y <= 38; ++y)
+            if (x == 20 || x == 30 || y == 30 || y == 38)
+                QVERIFY2(t.s().GetPixel(x, y) == ref.s().GetPixel(x, y), qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+    QCOMPARE(countColour(t.s(), Red), 16);
+    QCOMPARE(t.s().GetPixel(65, 65), erase ? qint64(ref.s().GetPixel(65, 65)) : qint64(Black));
+}
+
+void TestDrawingBoard::pictureOutlivesANarrowLayout()
+{
+    Board t;
+    t.b.setBoardSize(11205, 6300); // the full stage: 745 x 418 inside the border
+    QCOMPARE(t.s().width(), 745);
+    t.tool(DrawingBoard::Pencil);
+    t.b.lblForeColor = Red;
+    t.drag(QPoint(660, 100), QPoint(660, 200));
+    t.b.setBoardSize(8400, 6300); // the side layout
+    QCOMPARE(t.s().width(), 558);
+    QCOMPARE(t.s().GetPixel(660, 150), qint64(-1));
+    // A stroke dragged past the narrow edge stops there.
+    t.drag(QPoint(500, 300), QPoint(700, 300));
+    t.b.setBoardSize(11205, 6300);
+    QCOMPARE(t.s().GetPixel(660, 150), qint64(Red));
+    QCOMPARE(t.s().GetPixel(557, 300), qint64(Red));
+    QCOMPARE(t.s().GetPixel(600, 300), qint64(Back));
+    // Erasing and a background act on the whole picture, the hidden part too.
+    t.b.setBoardSize(8400, 6300);
+    t.b.Command2_Click();
+    t.b.Option1_Click();
+    t.b.setBoardSize(11205, 6300);
+    Board ref;
+    ref.b.setBoardSize(11205, 6300);
+    ref.b.Option1_Click();
+    QCOMPARE(t.s().Image(), ref.s().Image());
+}
+
+void TestDrawingBoard::bandsLeaveNothingBehind_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<QPoint>("away");
+    const QPoint right(30, 0), diagonal(30, 20);
+    QTest::newRow("rectangle back to start") << int(DrawingBoard::RectangleTool) << 0 << diagonal;
+    QTest::newRow("rounded back to start") << int(DrawingBoard::RoundedRectangle) << 0 << diagonal;
+    QTest::newRow("ellipse back to start") << int(DrawingBoard::EllipseTool) << 0 << diagonal;
+    QTest::newRow("selection back to start") << int(DrawingBoard::SelectArea) << 0 << diagonal;
+    QTest::newRow("rectangle shift level") << int(DrawingBoard::RectangleTool) << 1 << right;
+    QTest::newRow("rounded shift level") << int(DrawingBoard::RoundedRectangle) << 1 << right;
+    QTest::newRow("ellipse shift level") << int(DrawingBoard::EllipseTool) << 1 << right;
+    QTest::newRow("selection shift level") << int(DrawingBoard::SelectArea) << 1 << right;
+}
+
+void TestDrawingBoard::bandsLeaveNothingBehind()
+{
+    QFETCH(int, tool);
+    QFETCH(int, shift);
+    QFETCH(QPoint, away);
+    Board t;
+    t.tool(tool);
+    const QImage before = t.s().Image().copy();
+    const QPoint start(40, 30);
+    // Dragged away (with Shift: level with the start, so the end stays on the
+    // start point) and, without Shift, back again; released on the start.
+    t.b.picPaint_MouseDown(1, shift, start.x(), start.y());
+    for (int step = 1; step <= 3; ++step) {
+        const QPoint p = start + away * step / 3;
+        t.b.picPaint_MouseMove(1, shift, p.x(), p.y());
+    }
+    if (!shift) {
+        t.b.picPaint_MouseMove(1, shift, start.x() + 10, start.y() + 5);
+        t.b.picPaint_MouseMove(1, shift, start.x(), start.y());
+    }
+    const QPoint release = shift ? start + away : start;
+    t.b.picPaint_MouseUp(1, shift, release.x(), release.y());
+    QCOMPARE(t.s().Image(), before);
+    QVERIFY(!t.b.picSelect.Visible);
+}
+
+void TestDrawingBoard::selectPressLeavesNoStrayPixel()
+{
+    Board t;
+    t.b.lblForeColor = Red;
+    t.click(QPoint(5, 5)); // a Pencil dot leaves the copy pen in red
+    t.tool(DrawingBoard::SelectArea);
+    const QImage before = t.s().Image().copy();
+    t.click(QPoint(40, 30));
+    QCOMPARE(t.s().Image(), before);
+    // A real lift and its commit leave the board as it was, too.
+    t.drag(QPoint(20, 20), QPoint(50, 40));
+    QVERIFY(t.b.picSelect.Visible);
+    t.b.picPaint_DblClick();
+    QCOMPARE(t.s().Image(), before);
+}
+
+void TestDrawingBoard::sprayAndBrushPaintInTheCopyPen_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::newRow("air brush") << int(DrawingBoard::AirBrush);
+    QTest::newRow("brush") << int(DrawingBoard::BrushTool);
+}
+
+void TestDrawingBoard::sprayAndBrushPaintInTheCopyPen()
+{
+    QFETCH(int, tool);
+    Board t;
+    t.s().BoxFilled(30, 30, 60, 60, Black);
+    t.tool(tool);
+    // A palette click leaves the board's pen in the XOR mode of the bands.
+    t.b.lblColor_MouseDown(5, 1, 0, 0, 0);
+    QCOMPARE(t.s().DrawMode, int(PaintSurface::XorPen));
+    t.b.picPaint_MouseDown(1, 0, 45, 45);
+    t.b.picPaint_MouseMove(1, 0, 47, 46);
+    t.b.picPaint_MouseUp(1, 0, 47, 46);
+    // Over black and over the background alike, what is painted is red.
+    const int red = countColour(t.s(), Red, QRect(30, 30, 31, 31));
+    QVERIFY(red > 0);
+    QCOMPARE(red + countColour(t.s(), Black, QRect(30, 30, 31, 31)), 31 * 31);
+    QCOMPARE(countColour(t.s(), Back) + countColour(t.s(), Black) + countColour(t.s(), Red), 98 * 78);
 }
 
 QTEST_MAIN(TestDrawingBoard)
