@@ -77,14 +77,16 @@ QIcon toolIcon(int id)
     case DrawingBoard::RectangleTool: p.drawRect(QRectF(3, 5, 14, 10)); break;
     case DrawingBoard::EllipseTool: p.drawEllipse(QRectF(2, 5, 16, 10)); break;
     case DrawingBoard::TextTool:
-        // A serif capital drawn in strokes, with the text cursor beside it.
-        p.setPen(QPen(Qt::black, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({QPointF(2.5, 17), QPointF(8, 3), QPointF(13.5, 17)}));
-        p.drawLine(QPointF(4.8, 11.5), QPointF(11.2, 11.5));
-        p.setPen(outline);
-        p.drawLine(QPointF(1, 17), QPointF(5, 17));
-        p.drawLine(QPointF(11, 17), QPointF(15, 17));
-        p.drawLine(QPointF(17.5, 4), QPointF(17.5, 17));
+        // A capital drawn in strokes on a line of text, the box's caret after it.
+        p.setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(2.5, 15), QPointF(7.5, 3), QPointF(12.5, 15)}));
+        p.drawLine(QPointF(4.6, 10.5), QPointF(10.4, 10.5));
+        p.setPen(QPen(QColor(90, 90, 90), 1, Qt::DotLine));
+        p.drawLine(QPointF(1, 18), QPointF(19, 18));
+        p.setPen(QPen(QColor(20, 80, 200), 1.2));
+        p.drawLine(QPointF(16, 5), QPointF(16, 15));
+        p.drawLine(QPointF(14.5, 4.5), QPointF(17.5, 4.5));
+        p.drawLine(QPointF(14.5, 15.5), QPointF(17.5, 15.5));
         break;
     case DrawingBoard::ArrowTool:
         p.drawLine(QPointF(3, 17), QPointF(16, 4));
@@ -615,7 +617,7 @@ DrawingPanel::DrawingPanel(DrawingBoard &board, QWidget *picture2)
     Option4 = option("Option4", "Blank", 0, 1245, 800, &DrawingBoard::Option4_Click);
     Option1 = option("Option1", "Grid", 800, 1245, 760, &DrawingBoard::Option1_Click);
     Option3 = option("Option3", "XY Axis", 1560, 1245, 975, &DrawingBoard::Option3_Click);
-    Option2 = option("Option2", "Squares", 2160, 2280, 800, &DrawingBoard::Option2_Click);
+    Option2 = option("Option2", "Squares", 2160, 2280, 1000, &DrawingBoard::Option2_Click);
     Option4->setChecked(true);
     sync();
 }

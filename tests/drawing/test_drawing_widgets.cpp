@@ -3,9 +3,16 @@
 #include "drawing/DrawingBoard.h"
 #include "drawing/DrawingBoardWidgets.h"
 
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QtTest>
 
@@ -30,7 +37,53 @@ struct Window {
         QVERIFY2(QTest::qWaitForWindowActive(&top), "window active");
     }
     QToolButton *button(int id) { return ui->panel->optTools[id]; }
+    QList<QRadioButton *> options() const
+    {
+        return {ui->panel->Option4, ui->panel->Option1, ui->panel->Option3, ui->panel->Option2};
+    }
+    QStringList checkedOptions() const
+    {
+        QStringList on;
+        for (QRadioButton *o : options())
+            if (o->isChecked())
+                on << o->text();
+        return on;
+    }
+    QList<int> checkedTools()
+    {
+        QList<int> on;
+        for (int id = 0; id < 18; ++id)
+            if (button(id)->isChecked())
+                on << id;
+        return on;
+    }
+    // Opens the text box at (x, y) of the board and types into it.
+    QLineEdit *typeText(QPoint at, const QString &text)
+    {
+        QTest::mouseClick(button(DrawingBoard::TextTool), Qt::LeftButton);
+        QTest::mouseClick(ui->picPaint, Qt::LeftButton, {}, at + QPoint(1, 1));
+        QLineEdit *box = ui->picPaint->txtText;
+        if (!QTest::qWaitFor([box] { return box->hasFocus(); }))
+            return nullptr;
+        QTest::keyClicks(box, text);
+        return box;
+    }
+    int countInk(quint32 colour, QRect area)
+    {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += board.surface().GetPixel(x, y) == qint64(colour);
+        return n;
+    }
 };
+
+// What the X server shows of a widget, not what the widget paints for a grab.
+QImage screenGrab(QWidget *w)
+{
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return w->screen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+}
 
 } // namespace
 
@@ -46,6 +99,11 @@ private slots:
     void backgroundsLoad_data();
     void backgroundsLoad();
     void paletteCellsChooseColours();
+    void backgroundsExcludeEachOther();
+    void textPrintsInTheColourChosenLast();
+    void rightClickAndPasteKeepTheBox();
+    void captionsAndPicturesShowWhole();
+    void screenshotsOfPanelAndBoard();
 };
 
 void TestDrawingWidgets::toolButtonsSetToolAndCursor_data()
@@ -193,6 +251,142 @@ void TestDrawingWidgets::paletteCellsChooseColours()
     QCOMPARE(w.board.lblForeColor, 0x0000FFu);
     QTest::mouseClick(w.ui->panel->lblColor[9], Qt::RightButton);
     QCOMPARE(w.board.lblFillColor, 0x00C000u);
+}
+
+void TestDrawingWidgets::backgroundsExcludeEachOther()
+{
+    Window w;
+    QCOMPARE(w.checkedOptions(), QStringList{QStringLiteral("Blank")});
+    QTest::mouseClick(w.button(DrawingBoard::Pencil), Qt::LeftButton);
+    QCOMPARE(w.checkedTools(), QList<int>{DrawingBoard::Pencil});
+    QTest::mouseClick(w.ui->panel->Option1, Qt::LeftButton);
+    QCOMPARE(w.checkedOptions(), QStringList{QStringLiteral("Grid")});
+    QCOMPARE(w.board.Background, QStringLiteral("Grid"));
+    QTest::mouseClick(w.ui->panel->Option3, Qt::LeftButton);
+    QCOMPARE(w.checkedOptions(), QStringList{QStringLiteral("XY Axis")});
+    // A tool chosen after a background leaves the background checked, alone.
+    QTest::mouseClick(w.button(DrawingBoard::LineTool), Qt::LeftButton);
+    QCOMPARE(w.checkedTools(), QList<int>{DrawingBoard::LineTool});
+    QCOMPARE(w.checkedOptions(), QStringList{QStringLiteral("XY Axis")});
+    QTest::mouseClick(w.ui->panel->Option4, Qt::LeftButton);
+    QCOMPARE(w.checkedOptions(), QStringList{QStringLiteral("Blank")});
+    QVERIFY(w.board.picPaint.PictureName.isEmpty());
+}
+
+void TestDrawingWidgets::textPrintsInTheColourChosenLast()
+{
+    Window w;
+    QLineEdit *box = w.typeText(QPoint(30, 40), QStringLiteral("Hello"));
+    QVERIFY(box);
+    // A real click on the red cell of the palette: the box stays open.
+    QTest::mouseClick(w.ui->panel->lblColor[5], Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(w.board.lblForeColor, 0x0000FFu);
+    QVERIFY(box->isVisible());
+    QVERIFY(box->hasFocus());
+    QCOMPARE(w.board.UndoIndex, qint16(0));
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(!box->isVisible());
+    QCOMPARE(w.board.UndoIndex, qint16(1));
+    const QRect area(30, 40, 120, 30);
+    QVERIFY(w.countInk(0x0000FF, area) > 20);
+    QCOMPARE(w.countInk(0x000000, area), 0);
+}
+
+void TestDrawingWidgets::rightClickAndPasteKeepTheBox()
+{
+    Window w;
+    QLineEdit *box = w.typeText(QPoint(30, 40), QStringLiteral("Hi"));
+    QVERIFY(box);
+    QGuiApplication::clipboard()->setText(QStringLiteral(" there"));
+    // A right click, and the box's context menu that the window system asks
+    // for with it, which takes the keyboard while it is open.
+    const QPoint at(box->width() - 4, 5);
+    QTest::mouseClick(box, Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
+    QApplication::sendEvent(box, &request);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(box->isVisible());
+    QAction *paste = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text().remove(u'&').startsWith(QStringLiteral("Paste")))
+            paste = a;
+    QVERIFY(paste);
+    menu->hide();
+    paste->trigger();
+    QVERIFY(box->isVisible());
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(box->text(), QStringLiteral("Hi there"));
+    // The board's next update keeps the pasted text, and Enter prints it once.
+    QTest::mouseClick(w.ui->panel->lblColor[0], Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(box->text(), QStringLiteral("Hi there"));
+    QCOMPARE(w.board.UndoIndex, qint16(0));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(w.board.UndoIndex, qint16(1));
+    // "there" reaches well right of where "Hi" alone ends.
+    QVERIFY(w.countInk(0x000000, QRect(70, 40, 60, 30)) > 10);
+}
+
+void TestDrawingWidgets::captionsAndPicturesShowWhole()
+{
+    Window w;
+    const QRect panel = w.picture2->rect();
+    const QList<QRadioButton *> options = w.options();
+    for (QRadioButton *o : options) {
+        QVERIFY2(o->sizeHint().width() <= o->width(), qPrintable(o->text()));
+        for (QRadioButton *other : options)
+            QVERIFY2(other == o || !other->geometry().intersects(o->geometry()), qPrintable(o->text()));
+    }
+    for (QRadioButton *o : options.mid(0, 3))
+        QVERIFY2(panel.contains(o->geometry()), qPrintable(o->text()));
+    // Every tool has a picture of its own, and none is the same as another's.
+    QList<QImage> pictures;
+    for (int id = 0; id < 18; ++id) {
+        const QImage picture = w.button(id)->icon().pixmap(20, 20).toImage();
+        QVERIFY(!picture.isNull());
+        QVERIFY2(!pictures.contains(picture), qPrintable(w.button(id)->toolTip()));
+        pictures << picture;
+    }
+}
+
+void TestDrawingWidgets::screenshotsOfPanelAndBoard()
+{
+    Window w;
+    QWidget *board = w.ui->picPaint;
+    auto drag = [&](int tool, QPoint from, QPoint to) {
+        QTest::mouseClick(w.button(tool), Qt::LeftButton);
+        QTest::mousePress(board, Qt::LeftButton, {}, from);
+        QTest::mouseMove(board, (from + to) / 2);
+        QTest::mouseMove(board, to);
+        QTest::mouseRelease(board, Qt::LeftButton, {}, to);
+    };
+    QTest::mouseClick(w.ui->panel->Option1, Qt::LeftButton);
+    QTest::mouseClick(w.ui->panel->lblColor[5], Qt::LeftButton, {}, QPoint(4, 4));
+    drag(DrawingBoard::RectangleTool, QPoint(40, 40), QPoint(240, 160));
+    QTest::mouseClick(w.ui->panel->lblColor[13], Qt::LeftButton, {}, QPoint(4, 4));
+    drag(DrawingBoard::EllipseTool, QPoint(300, 60), QPoint(480, 200));
+    QTest::mouseClick(w.ui->panel->lblColor[9], Qt::LeftButton, {}, QPoint(4, 4));
+    drag(DrawingBoard::ArrowTool, QPoint(520, 300), QPoint(700, 220));
+    QTest::mouseClick(w.ui->panel->lblColor[0], Qt::LeftButton, {}, QPoint(4, 4));
+    QLineEdit *box = w.typeText(QPoint(60, 260), QStringLiteral("Vantorel Recorder"));
+    QVERIFY(box);
+    QTest::qWait(50);
+    const QImage shownBoard = screenGrab(board);
+    const QImage shownPanel = screenGrab(w.picture2);
+    QVERIFY(shownBoard.save(TestSupport::artifactsFolder() + QStringLiteral("/drawing-board.png")));
+    QVERIFY(shownPanel.scaled(shownPanel.size() * 3).save(TestSupport::artifactsFolder() + QStringLiteral("/drawing-panel.png")));
+    // The pictures of all eighteen tools, the hidden ones too, side by side.
+    QImage strip(18 * 44, 44, QImage::Format_RGB32);
+    strip.fill(QColor(224, 224, 224));
+    {
+        QPainter p(&strip);
+        for (int id = 0; id < 18; ++id)
+            p.drawPixmap(id * 44 + 2, 2, w.button(id)->icon().pixmap(QSize(40, 40)));
+    }
+    QVERIFY(strip.save(TestSupport::artifactsFolder() + QStringLiteral("/drawing-tool-pictures.png")));
+    // The screen shows the red rectangle's edge and the open box.
+    QCOMPARE(QColor(shownBoard.pixel(141, 41)), QColor(Qt::red));
+    QTest::keyClick(box, Qt::Key_Return);
 }
 
 QTEST_MAIN(TestDrawingWidgets)
