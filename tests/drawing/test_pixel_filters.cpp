@@ -19,6 +19,17 @@ qint64 filtered(int filter, quint32 colour, int x = 5, int y = 5, int size = 20)
     return s.GetPixel(x, y);
 }
 
+// A 6 x 6 surface whose channels differ from pixel to pixel, by small steps
+// and by odd ones, so that every neighbour a filter reads shows in its result.
+PaintSurface mixedFixture()
+{
+    PaintSurface s(6, 6, 0);
+    for (int x = 0; x < 6; ++x)
+        for (int y = 0; y < 6; ++y)
+            s.SetPixel(x, y, rgb(60 + 3 * x + (x * y) % 5, 120 + ((x + 2 * y) % 4) * 5 - y, 10 + (3 * x + y * y) % 6));
+    return s;
+}
+
 } // namespace
 
 class TestPixelFilters : public QObject {
@@ -26,6 +37,9 @@ class TestPixelFilters : public QObject {
 private slots:
     void filtersOnUniformColour_data();
     void filtersOnUniformColour();
+    void filtersOnAMixedFixture_data();
+    void filtersOnAMixedFixture();
+    void strongWaveMovesColumnsBySine();
     void smallRegionStepsGently();
     void snapshotFiltersReadTheOldPixels();
     void replacementAndNoOps();
@@ -61,6 +75,77 @@ void TestPixelFilters::filtersOnUniformColour()
     QFETCH(quint32, before);
     QFETCH(quint32, after);
     QCOMPARE(filtered(filter, before), qint64(after));
+}
+
+void TestPixelFilters::filtersOnAMixedFixture_data()
+{
+    // Worked out by hand from the filters' formulas on the fixture above.
+    // The whole surface runs to one past the last column and row, where a
+    // read gives the invalid colour: red -1, green and blue 0.
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<quint32>("after");
+    QTest::newRow("soften inside") << 1 << QPoint(1, 1) << rgb(58, 113, 11);
+    QTest::newRow("soften by the far edge, red 44.5 to 44") << 1 << QPoint(5, 1) << rgb(44, 75, 7);
+    QTest::newRow("soften far corner") << 1 << QPoint(5, 5) << rgb(29, 49, 5);
+    QTest::newRow("soften leaves the first column") << 1 << QPoint(0, 2) << rgb(60, 118, 14);
+    QTest::newRow("soften leaves the first row") << 1 << QPoint(3, 0) << rgb(69, 135, 13);
+    QTest::newRow("diffuse (2, 2)") << 5 << QPoint(2, 2) << rgb(66, 118, 11);
+    QTest::newRow("diffuse (2, 3)") << 5 << QPoint(2, 3) << rgb(69, 127, 13);
+    QTest::newRow("diffuse (3, 2)") << 5 << QPoint(3, 2) << rgb(72, 118, 11);
+    QTest::newRow("diffuse (3, 3)") << 5 << QPoint(3, 3) << rgb(70, 122, 14);
+    QTest::newRow("diffuse leaves (1, 1)") << 5 << QPoint(1, 1) << rgb(64, 134, 14);
+    QTest::newRow("diffuse leaves (4, 4)") << 5 << QPoint(4, 4) << rgb(73, 116, 14);
+    QTest::newRow("emboss top left") << 6 << QPoint(0, 0) << rgb(132, 142, 132);
+    QTest::newRow("emboss inside") << 6 << QPoint(2, 3) << rgb(132, 142, 126);
+    QTest::newRow("emboss last column") << 6 << QPoint(5, 0) << rgb(52, 3, 115);
+    QTest::newRow("emboss last row") << 6 << QPoint(0, 5) << rgb(67, 3, 117);
+    QTest::newRow("mild sharpen") << 11 << QPoint(1, 1) << rgb(66, 141, 16);
+    QTest::newRow("mild sharpen, red 70.5 to 70") << 11 << QPoint(2, 1) << rgb(70, 116, 10);
+    QTest::newRow("mild sharpen, red 79.5 to 80") << 11 << QPoint(4, 1) << rgb(80, 126, 10);
+    QTest::newRow("mild sharpen leaves the first column") << 11 << QPoint(0, 3) << rgb(60, 127, 13);
+    QTest::newRow("strong sharpen, green over 255") << 12 << QPoint(1, 1) << rgb(160, 255, 110);
+    QTest::newRow("strong sharpen, negatives made positive") << 12 << QPoint(2, 1) << rgb(188, 25, 37);
+    QTest::newRow("strong sharpen far corner") << 12 << QPoint(5, 5) << rgb(123, 255, 14);
+}
+
+void TestPixelFilters::filtersOnAMixedFixture()
+{
+    QFETCH(int, filter);
+    QFETCH(QPoint, at);
+    QFETCH(quint32, after);
+    PaintSurface s = mixedFixture();
+    // The diffuse filter's offsets, four to a pixel, columns outside, rows
+    // inside: (-2, 2, 0, -1), (1, -2, 0, 2), (-1, 1, 2, -2), (-1, 0, 2, -2).
+    const QList<double> sequence{0.0, 0.99, 0.45, 0.25, 0.7, 0.1, 0.5, 0.85,
+                                 0.2, 0.6, 0.95, 0.05, 0.39, 0.41, 0.8, 0.15};
+    int next = 0;
+    int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+    mdlFilter::ApplyFilter(filter, s, x1, y1, x2, y2, [&] { return sequence.value(next++, 0.5); });
+    QCOMPARE(s.GetPixel(at.x(), at.y()), qint64(after));
+    if (filter == 5)
+        QCOMPARE(next, 16);
+}
+
+void TestPixelFilters::strongWaveMovesColumnsBySine()
+{
+    // Column 3 moves down by 512 sin(3) = 72.25, so 72 rows; column 0 stays;
+    // columns 1 and 2 move past the bottom and keep their old colours.
+    PaintSurface s(4, 80, 0);
+    auto colour = [](int x, int y) { return rgb(40 * x + 10, 3 * y, 200 - y); };
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 80; ++y)
+            s.SetPixel(x, y, colour(x, y));
+    int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+    mdlFilter::ApplyFilter(3, s, x1, y1, x2, y2, noRandom);
+    for (int k = 0; k < 8; ++k)
+        QCOMPARE(s.GetPixel(3, 72 + k), qint64(colour(3, k)));
+    QCOMPARE(s.GetPixel(3, 71), qint64(colour(3, 71)));
+    QCOMPARE(s.GetPixel(3, 0), qint64(colour(3, 0)));
+    for (int y : {0, 40, 79}) {
+        QCOMPARE(s.GetPixel(0, y), qint64(colour(0, y)));
+        QCOMPARE(s.GetPixel(1, y), qint64(colour(1, y)));
+    }
 }
 
 void TestPixelFilters::smallRegionStepsGently()
