@@ -19,7 +19,7 @@ PaintSurface::PaintSurface(int width, int height, quint32 backColor)
     : m_backColor(backColor & 0xffffffu)
 {
     m_image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-    m_width = m_image.width();
+    m_width = m_stride = m_image.width();
     m_height = m_image.height();
     rebuildBase();
     m_image = m_base.copy();
@@ -43,7 +43,7 @@ void PaintSurface::resize(int width, int height)
     if (width != m_image.width() || height != m_image.height()) {
         const QImage old = m_image;
         m_image = QImage(width, height, QImage::Format_RGB32);
-        m_width = width;
+        m_width = m_stride = width;
         m_height = height;
         rebuildBase();
         m_image = m_base.copy();
@@ -126,8 +126,7 @@ void PaintSurface::markPen(int x, int y)
     if (w == 1) {
         if (x < 0 || y < 0 || x >= m_width || y >= m_height)
             return;
-        m_mask[at(x, y)] = MaskPen;
-        m_dirty |= QRect(x, y, 1, 1);
+        mark(at(x, y), MaskPen);
         return;
     }
     // A round pen: a disc of the pen's diameter around the point.
@@ -140,20 +139,17 @@ void PaintSurface::markPen(int x, int y)
             const int px = x + dx, py = y + dy;
             if (px < 0 || py < 0 || px >= m_width || py >= m_height)
                 continue;
-            m_mask[at(px, py)] = MaskPen;
+            mark(at(px, py), MaskPen);
         }
-    m_dirty |= QRect(x + lo, y + lo, hi - lo + 1, hi - lo + 1).intersected(shownRect());
 }
 
 void PaintSurface::markFill(int x, int y)
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
-    uint8_t &m = m_mask[at(x, y)];
-    if (m == MaskNone) {
-        m = MaskFill;
-        m_dirty |= QRect(x, y, 1, 1);
-    }
+    const size_t i = at(x, y);
+    if (m_mask[i] == MaskNone)
+        mark(i, MaskFill);
 }
 
 void PaintSurface::linePath(QVector<QPoint> &path, int x1, int y1, int x2, int y2) const
@@ -251,13 +247,28 @@ bool PaintSurface::patternHit(int x, int y) const
 
 void PaintSurface::apply(quint32 penColour)
 {
+    const bool xorPen = DrawMode == XorPen;
+    const QRgb pen = toRgb(penColour), fill = toRgb(FillColor);
+    const int stride = m_stride;
+    if (!m_marked.empty()) {
+        // The figure's own pixels only, not every pixel of its bounding box:
+        // a band's outline costs its length, not its area.
+        QRgb *bits = reinterpret_cast<QRgb *>(m_image.bits());
+        uint8_t *mask = m_mask.data();
+        for (const quint32 i : m_marked) {
+            const uint8_t m = mask[i];
+            mask[i] = MaskNone;
+            if (m == MaskFill && !patternHit(int(i % stride), int(i / stride)))
+                continue;
+            const QRgb c = m == MaskPen ? pen : fill;
+            bits[i] = xorPen ? (bits[i] ^ (c & 0xffffffu)) : c;
+        }
+        m_marked.clear();
+    }
     const QRect r = m_dirty.intersected(shownRect());
     m_dirty = QRect();
     if (r.isEmpty())
         return;
-    const bool xorPen = DrawMode == XorPen;
-    const QRgb pen = toRgb(penColour), fill = toRgb(FillColor);
-    const int stride = m_image.width();
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(m_image.scanLine(y));
         uint8_t *mask = m_mask.data() + size_t(y) * stride;
@@ -425,9 +436,12 @@ void PaintSurface::FloodFillSurface(int x, int y, quint32 target)
     if (x < 0 || y < 0 || x >= width() || y >= height())
         return;
     const QRgb want = toRgb(target);
-    const int w = width(), h = height();
-    auto matches = [&](int px, int py) {
-        return reinterpret_cast<const QRgb *>(m_image.constScanLine(py))[px] == want && m_mask[at(px, py)] == MaskNone;
+    const int w = width(), h = height(), stride = m_stride;
+    const QRgb *pixels = reinterpret_cast<const QRgb *>(m_image.constBits());
+    const uint8_t *marks = m_mask.data();
+    auto matches = [=](int px, int py) {
+        const size_t i = size_t(py) * stride + px;
+        return pixels[i] == want && marks[i] == MaskNone;
     };
     if (!matches(x, y))
         return;

@@ -116,7 +116,14 @@ private:
 
     void rebuildBase();
     QRect shownRect() const { return QRect(0, 0, m_width, m_height); }
-    size_t at(int x, int y) const { return size_t(y) * m_image.width() + x; }
+    size_t at(int x, int y) const { return size_t(y) * m_stride + x; }
+    // A pixel joins the figure once; pen marks win over fill marks.
+    void mark(size_t i, uint8_t kind)
+    {
+        if (m_mask[i] == MaskNone)
+            m_marked.push_back(quint32(i));
+        m_mask[i] = kind;
+    }
     void markPen(int x, int y);
     void markFill(int x, int y);
     void markPath(const QVector<QPoint> &path);
@@ -128,9 +135,11 @@ private:
 
     QImage m_image;
     int m_width = 1, m_height = 1;
+    int m_stride = 1; // the picture's width, for the mask
     QImage m_base;
     QImage m_picture;
     quint32 m_backColor;
     std::vector<uint8_t> m_mask;
-    QRect m_dirty;
+    std::vector<quint32> m_marked; // the pixels marked one by one
+    QRect m_dirty;                 // a region marked row by row (the flood fill)
 };
