@@ -490,9 +490,10 @@ DrawingPanel::DrawingPanel(DrawingBoard &board, QWidget *picture2)
         b->setIcon(toolIcon(i));
         b->setCheckable(true);
         b->setIconSize(QSize(20, 20));
-        // The panel's controls leave the keyboard where the presenter types:
-        // a tool's click hands it to the board itself.
-        b->setFocusPolicy(Qt::NoFocus);
+        // A click on the panel's controls leaves the keyboard where the
+        // presenter types (a tool's click hands it to the board itself); the
+        // Tab key still reaches them.
+        b->setFocusPolicy(Qt::TabFocus);
         m_toolGroup->addButton(b, i);
         placeTwips(b, places[i].left, places[i].top, 390, 375);
         b->setVisible(places[i].visible);
@@ -504,7 +505,7 @@ DrawingPanel::DrawingPanel(DrawingBoard &board, QWidget *picture2)
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setToolTip(QStringLiteral("Erase All"));
     Command2->setAccessibleName(QStringLiteral("Erase All"));
-    Command2->setFocusPolicy(Qt::NoFocus);
+    Command2->setFocusPolicy(Qt::TabFocus);
     Command2->setIconSize(QSize(20, 20));
     {
         // A sheet wiped clean: the page with a cross over it.
@@ -603,7 +604,7 @@ DrawingPanel::DrawingPanel(DrawingBoard &board, QWidget *picture2)
         auto *o = new QRadioButton(QString::fromLatin1(caption), picture2);
         o->setObjectName(QString::fromLatin1(name));
         o->setAccessibleName(QString::fromLatin1(caption));
-        o->setFocusPolicy(Qt::NoFocus);
+        o->setFocusPolicy(Qt::TabFocus);
         m_backgroundGroup->addButton(o);
         placeTwips(o, left, top, width, 300);
         fitCaption(o, o->width());

@@ -283,6 +283,18 @@ void TestDrawingWidgets::textPrintsInTheColourChosenLast()
     QCOMPARE(w.board.lblForeColor, 0x0000FFu);
     QVERIFY(box->isVisible());
     QVERIFY(box->hasFocus());
+    // Nor do a background option or another window taking the keyboard for a while.
+    QTest::mouseClick(w.ui->panel->Option1, Qt::LeftButton);
+    QVERIFY(box->hasFocus());
+    QWidget other;
+    other.setGeometry(w.top.geometry().right() + 20, 0, 100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(box->isVisible());
+    w.top.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.top));
+    QTRY_VERIFY(box->hasFocus());
     QCOMPARE(w.board.UndoIndex, qint16(0));
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(!box->isVisible());
