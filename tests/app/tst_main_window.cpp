@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "core/DataFolder.h"
+#include "drawing/DrawingBoard.h"
 #include "core/Units.h"
 #include "frmAbout.h"
 #include "media/CameraPanel.h"
@@ -68,6 +69,7 @@ private slots:
     void microphonePicture();
     void missingGroupInShortForm();
     void drawingBoardOnTheStage();
+    void drawingOutlivesTheSideLayout();
     void windowModes_data();
     void windowModes();
     void layoutsAfterEachOther();
@@ -407,6 +409,31 @@ void TestMainWindow::drawingBoardOnTheStage()
     QCOMPARE(f.actions.calls, QStringList{"DrawPrepare"});
     // The board's tools sit in the panel the long menu hosts.
     QVERIFY(w.Picture2->findChild<QWidget *>("optTools4"));
+}
+
+void TestMainWindow::drawingOutlivesTheSideLayout()
+{
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.main_TB_ButtonClick("more");
+    w.main_TB_ButtonClick("draw");
+    w.DrawPrepare();
+    DrawingBoard &board = w.board();
+    board.lblColor_MouseDown(5, 1, 0, 0, 0); // red
+    QTest::mousePress(w.picPaint, Qt::LeftButton, {}, QPoint(661, 101));
+    QTest::mouseMove(w.picPaint, QPoint(661, 201));
+    QTest::mouseRelease(w.picPaint, Qt::LeftButton, {}, QPoint(661, 201));
+    QCOMPARE(board.surface().GetPixel(660, 150), qint64(0x0000FF));
+    w.myWindowMode = "side";
+    w.setWindowMode();
+    QTRY_COMPARE(board.surface().width(), 558);
+    w.myWindowMode = "full";
+    w.setWindowMode();
+    QTRY_COMPARE(board.surface().width(), 745);
+    QCOMPARE(board.surface().GetPixel(660, 150), qint64(0x0000FF));
+    QCOMPARE(QColor(w.picPaint->grab().toImage().pixel(661, 151)), QColor(Qt::red));
 }
 
 void TestMainWindow::windowModes_data()
