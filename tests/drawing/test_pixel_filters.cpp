@@ -244,6 +244,14 @@ void TestPixelFilters::floatingSelectionTakesTheFilter()
     b.picPaint_DblClick();
     QCOMPARE(b.UndoIndex, qint16(1));
     QCOMPARE(b.surface().GetPixel(14, 14), qint64(rgb(209, 209, 209)));
+    // The frame went with the commit: only the background and the greyed area.
+    int other = 0;
+    for (int y = 0; y < b.surface().height(); ++y)
+        for (int x = 0; x < b.surface().width(); ++x) {
+            const qint64 c = b.surface().GetPixel(x, y);
+            other += c != qint64(b.boardBackColor()) && c != qint64(rgb(209, 209, 209));
+        }
+    QCOMPARE(other, 0);
 }
 
 QTEST_MAIN(TestPixelFilters)
