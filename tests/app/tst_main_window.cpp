@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -434,6 +436,15 @@ void TestMainWindow::drawingOutlivesTheSideLayout()
     QTRY_COMPARE(board.surface().width(), 745);
     QCOMPARE(board.surface().GetPixel(660, 150), qint64(0x0000FF));
     QCOMPARE(QColor(w.picPaint->grab().toImage().pixel(661, 151)), QColor(Qt::red));
+    // The screen shows it too, once the window has been painted again.
+    if (auto *scroll = w.ebDemo->findChild<QScrollArea *>())
+        scroll->ensureWidgetVisible(w.Picture2);
+    QTest::qWait(200);
+    const QPoint at = w.mapToGlobal(QPoint(0, 0));
+    const QImage shown = w.screen()->grabWindow(0, at.x(), at.y(), w.width(), w.height()).toImage();
+    QVERIFY(shown.save(TestSupport::artifactsFolder() + "/main-window-drawing.png"));
+    const QPoint line = w.picPaint->mapTo(&w, QPoint(661, 151));
+    QCOMPARE(QColor(shown.pixel(line)), QColor(Qt::red));
 }
 
 void TestMainWindow::windowModes_data()
