@@ -484,8 +484,14 @@ DrawingPanel::DrawingPanel(DrawingBoard &board, QWidget *picture2)
 
 void DrawingPanel::sync()
 {
-    lblForeColor->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(colour(m_board.lblForeColor).name()));
-    lblFillColor->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid black;").arg(colour(m_board.lblFillColor).name()));
+    // The board calls this on every step of a drag: a style sheet is set only
+    // when its colour changed, as each one restyles the label.
+    for (QLabel *swatch : {lblForeColor, lblFillColor}) {
+        const quint32 value = swatch == lblForeColor ? m_board.lblForeColor : m_board.lblFillColor;
+        const QString sheet = QStringLiteral("background-color: %1; border: 1px solid black;").arg(colour(value).name());
+        if (swatch->styleSheet() != sheet)
+            swatch->setStyleSheet(sheet);
+    }
     fraOptDot->update();
     fraOptFill->update();
     // Exactly the background shown is checked; the group is opened while it is
