@@ -11,7 +11,7 @@ extern "C" {
 QString ffmpegFileErrorText(int averror, const QString &path)
 {
     if (averror == AVERROR(ENOSPC))
-        return QStringLiteral("The disk is full: the video \"%1\" could not be written completely.").arg(path);
+        return QStringLiteral("The disk is full (no space left on device): the video \"%1\" could not be written completely.").arg(path);
     if (averror == AVERROR(EACCES) || averror == AVERROR(EPERM) || averror == AVERROR(EROFS))
         return QStringLiteral("The video \"%1\" cannot be written: permission denied.").arg(path);
     if (averror == AVERROR(ENOENT))

@@ -17,8 +17,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QScopeGuard>
+
 #include <poll.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +110,88 @@ bool gstreamerPlays(const QString &file, QString *out)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Free bytes of the file system that holds `path`.
+qint64 freeBytes(const QString &path)
+{
+    struct statvfs v {};
+    if (statvfs(QFile::encodeName(path).constData(), &v) != 0)
+        return -1;
+    return qint64(v.f_bavail) * qint64(v.f_frsize);
+}
+
+// A PulseAudio server of the test's own, which it may kill: a sine source as
+// its only input, so that the sound before the kill is not silent.
+class PrivateSoundServer {
+public:
+    explicit PrivateSoundServer(const QString &dir) : m_dir(dir)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir);
+        env.remove(QStringLiteral("PULSE_SERVER"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("pulseaudio"),
+                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
+                         QStringLiteral("--log-target=stderr"), QStringLiteral("--log-level=0"), QStringLiteral("-L"),
+                         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket()),
+                         QStringLiteral("-L"), QStringLiteral("module-sine-source source_name=tone frequency=440")});
+        QElapsedTimer t;
+        t.start();
+        while (m_process.state() != QProcess::NotRunning && t.elapsed() < 10000 && !answers())
+            QTest::qWait(100);
+    }
+    ~PrivateSoundServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    QString server() const { return QStringLiteral("unix:") + socket(); }
+    bool answers() const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_SERVER"), server());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+        return p.waitForFinished(3000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    void kill()
+    {
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished();
+    }
+
+private:
+    QString socket() const { return m_dir + QStringLiteral("/native"); }
+    QString m_dir;
+    QProcess m_process;
+};
+
+// PULSE_SERVER set for a scope.
+class SoundServerChoice {
+public:
+    explicit SoundServerChoice(const QString &server)
+        : m_had(qEnvironmentVariableIsSet("PULSE_SERVER")), m_old(qgetenv("PULSE_SERVER"))
+    {
+        qputenv("PULSE_SERVER", server.toLocal8Bit());
+    }
+    ~SoundServerChoice()
+    {
+        if (m_had)
+            qputenv("PULSE_SERVER", m_old);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
 } // namespace
 
 class TestScreenCapture : public QObject {
@@ -127,6 +212,9 @@ private slots:
     void badInputLeavesErrorAndObjectUsable_data();
     void badInputLeavesErrorAndObjectUsable();
     void fullDiskIsReported();
+    void diskFilledWhileRecordingIsToldAtOnce();
+    void lostSoundServerLeavesPictureAndSilence();
+    void blockSourceIsRecordedWhole();
     void noSoundServerGivesVideoOnly();
     void stalledMicrophoneIsFilledWithSilence();
     void killedCapturePlaysUpToTheKill();
@@ -138,6 +226,8 @@ private:
     QTemporaryDir m_dir;
     QString m_stallSource; // a null source of this test's own, which it may suspend
     QString m_stallModule;
+    QString m_toneSource; // module-sine-source: two-second blocks, rendered ahead
+    QString m_toneModule;
     std::unique_ptr<Scene> m_red, m_blue;
     int m_count = 0;
 };
@@ -157,12 +247,19 @@ void TestScreenCapture::initTestCase()
                                             {QStringLiteral("load-module"), QStringLiteral("module-null-source"),
                                              QStringLiteral("source_name=") + m_stallSource})
                         .trimmed();
+    m_toneSource = QStringLiteral("capture_test_tone_%1").arg(QCoreApplication::applicationPid());
+    m_toneModule = TestSupport::runCommand(QStringLiteral("pactl"),
+                                           {QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                                            QStringLiteral("source_name=") + m_toneSource,
+                                            QStringLiteral("frequency=440")})
+                       .trimmed();
 }
 
 void TestScreenCapture::cleanupTestCase()
 {
-    if (!m_stallModule.isEmpty())
-        QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_stallModule});
+    for (const QString &module : {m_stallModule, m_toneModule})
+        if (!module.isEmpty())
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
 }
 
 QString TestScreenCapture::record(FfmpegScreenCapture &c, int ms)
@@ -494,6 +591,166 @@ void TestScreenCapture::fullDiskIsReported()
     // Usable afterwards.
     const QString file = record(c, 500);
     QVERIFY2(!file.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+}
+
+void TestScreenCapture::diskFilledWhileRecordingIsToldAtOnce()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a small disk needs root");
+    const QString disk = m_dir.filePath(QStringLiteral("small-disk"));
+    QVERIFY(QDir().mkpath(disk));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=1500k"), QStringLiteral("tmpfs"), disk})
+        != 0)
+        QSKIP("a tmpfs could not be mounted here");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), disk}); });
+    // Leave room for a few seconds of video.
+    {
+        QFile filler(disk + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(int(freeBytes(disk) - 500 * 1024), 'x'));
+    }
+
+    FfmpegScreenCapture c;
+    setRect(c, BlueArea);
+    c.VideoBitRate = 1500000;
+    c.OutputFile = disk + QStringLiteral("/video.wmv");
+    int failures = 0;
+    QString told;
+    QElapsedTimer clock;
+    qint64 toldAt = -1;
+    c.onFailure = [&](const QString &reason) {
+        ++failures;
+        told = reason;
+        toldAt = clock.elapsed();
+        QVERIFY(QThread::currentThread() == qApp->thread());
+    };
+    c.StartCapture();
+    clock.start();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    // The disk fills between the last look that found room and the next.
+    qint64 roomAt = -1;
+    while (toldAt < 0 && clock.elapsed() < 30000) {
+        const qint64 now = clock.elapsed();
+        if (freeBytes(disk) >= 4096)
+            roomAt = now;
+        QTest::qWait(20);
+    }
+    QVERIFY2(roomAt >= 0 && freeBytes(disk) < 4096,
+             qPrintable(QStringLiteral("%1 bytes free; told %2").arg(freeBytes(disk)).arg(told)));
+    QVERIFY2(toldAt >= 0, qPrintable(c.lastError()));
+    QVERIFY2(toldAt - roomAt < 2000, qPrintable(QStringLiteral("room at %1 ms, told at %2 ms").arg(roomAt).arg(toldAt)));
+    QVERIFY2(told.contains(QStringLiteral("no space left on device"), Qt::CaseInsensitive), qPrintable(told));
+    QCOMPARE(c.lastError(), told);
+    runFor(1000);
+    QCOMPARE(failures, 1);
+    // The engine has stopped: Stop is harmless and keeps the reason.
+    c.StopCapture();
+    QCOMPARE(c.lastError(), told);
+
+    // What was written plays up to the moment the disk filled.
+    const ProbedFile f = probeFile(c.OutputFile);
+    QVERIFY(f.opened && f.video());
+    const double filledSeconds = (roomAt + toldAt) / 2000.0;
+    QVERIFY2(qAbs(f.video()->lastSeconds - filledSeconds) <= 1.0,
+             qPrintable(QStringLiteral("%1 s in the file, full after %2 s").arg(f.video()->lastSeconds).arg(filledSeconds)));
+    if (f.durationSeconds > 0)
+        QVERIFY2(qAbs(f.durationSeconds - filledSeconds) <= 1.0, qPrintable(QString::number(f.durationSeconds)));
+    int total = 0;
+    decodeFrames(c.OutputFile, {}, &total);
+    QVERIFY2(total >= f.video()->packets - 1 && total > 24, qPrintable(QString::number(total)));
+    QString out;
+    QVERIFY2(gstreamerPlays(c.OutputFile, &out), qPrintable(out));
+
+    // And records again where there is room.
+    setRect(c, RedArea);
+    const QString again = record(c, 500);
+    QVERIFY2(!again.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+}
+
+void TestScreenCapture::lostSoundServerLeavesPictureAndSilence()
+{
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    PrivateSoundServer server(runtime.path());
+    if (!server.answers())
+        QSKIP("no PulseAudio server of the test's own could be started");
+    const SoundServerChoice choice(server.server());
+
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    c.OutputFile = m_dir.filePath(QStringLiteral("sound-lost.wmv"));
+    QStringList lost, failed;
+    c.onSoundLost = [&](const QString &reason) { lost << reason; };
+    c.onFailure = [&](const QString &reason) { failed << reason; };
+    c.StartCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    QCOMPARE(c.figures().soundSource, QStringLiteral("tone"));
+    runFor(3000);
+    server.kill();
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    while (lost.isEmpty() && sinceKill.elapsed() < 3000)
+        QTest::qWait(10);
+    QVERIFY2(sinceKill.elapsed() < 1000, qPrintable(QString::number(sinceKill.elapsed())));
+    runFor(3000);
+    c.StopCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    QCOMPARE(lost.size(), 1);
+    QVERIFY2(lost[0].contains(QStringLiteral("sound")), qPrintable(lost[0]));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u'|')));
+
+    // Picture to the end; the tone up to the kill, silence after it.
+    const ProbedFile f = probeFile(c.OutputFile);
+    QVERIFY(f.video() && f.audio());
+    QVERIFY2(qAbs(f.video()->lastSeconds - 6.0) <= 0.4, qPrintable(QString::number(f.video()->lastSeconds)));
+    QVERIFY2(qAbs(double(f.video()->packets) - 6.0 * 24) <= 10, qPrintable(QString::number(f.video()->packets)));
+    QVERIFY2(f.audio()->lastSeconds > f.video()->lastSeconds - 0.3, qPrintable(QString::number(f.audio()->lastSeconds)));
+    const std::vector<double> levels = soundLevels(c.OutputFile, 0.5);
+    QVERIFY2(levels.size() >= 11, qPrintable(QString::number(levels.size())));
+    QStringList shown;
+    for (double l : levels)
+        shown << QString::number(l, 'f', 3);
+    for (size_t i = 0; i < 5; ++i)
+        QVERIFY2(levels[i] > 0.05, qPrintable(shown.join(u' ')));
+    for (size_t i = 8; i < levels.size(); ++i)
+        QVERIFY2(levels[i] < 0.001, qPrintable(shown.join(u' ')));
+}
+
+// module-sine-source renders two seconds at a time, ahead: every half second
+// of the recording holds its tone, on both sides of a pause.
+void TestScreenCapture::blockSourceIsRecordedWhole()
+{
+    if (m_toneModule.isEmpty())
+        QSKIP("pactl could not add a sine source");
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    c.AudioSource = m_toneSource;
+    c.OutputFile = m_dir.filePath(QStringLiteral("tone.wmv"));
+    c.StartCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    QCOMPARE(c.figures().soundSource, m_toneSource);
+    runFor(3300);
+    c.PauseCapture();
+    runFor(1300);
+    c.StartCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    runFor(3300);
+    const FfmpegScreenCapture::Figures during = c.figures();
+    c.StopCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+
+    const ProbedFile f = probeFile(c.OutputFile);
+    QVERIFY(f.video() && f.audio());
+    QVERIFY2(qAbs(f.video()->lastSeconds - 6.6) <= 0.4, qPrintable(QString::number(f.video()->lastSeconds)));
+    const std::vector<double> levels = soundLevels(c.OutputFile, 0.5);
+    QStringList shown;
+    for (double l : levels)
+        shown << QString::number(l, 'f', 3);
+    QVERIFY2(levels.size() >= size_t(f.video()->lastSeconds / 0.5) - 1, qPrintable(shown.join(u' ')));
+    for (size_t i = 0; i + 1 < size_t(f.video()->lastSeconds / 0.5); ++i)
+        QVERIFY2(levels[i] > 0.05, qPrintable(QStringLiteral("half second %1: %2").arg(i).arg(shown.join(u' '))));
+    QVERIFY2(during.silenceSamples < 4800, qPrintable(QString::number(during.silenceSamples)));
 }
 
 void TestScreenCapture::noSoundServerGivesVideoOnly()
