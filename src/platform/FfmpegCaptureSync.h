@@ -45,6 +45,7 @@ private:
 class AudioSync {
 public:
     explicit AudioSync(int sampleRate);
+    int rate() const { return m_rate; }
 
     struct Plan {
         int64_t silence = 0;      // samples of silence to write before the chunk
@@ -58,6 +59,8 @@ public:
     // Samples actually written to the encoder (silence included).
     void advance(int64_t frames) { m_written += frames; }
     int64_t written() const { return m_written; }
+    // The segment of the last chunk placed.
+    int segment() const { return m_segment; }
 
     // The source is gone for good: from now on the sound is silence that
     // keeps up with the video.

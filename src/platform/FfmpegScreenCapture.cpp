@@ -61,6 +61,10 @@ struct FfmpegScreenCapture::Session {
     std::function<void(const QString &)> tellSoundLost;
 
     // Owned by the encoder thread while it runs.
+    // Sound that runs ahead of the picture waits here: a source that renders
+    // ahead delivers sound of times that may never be in the file (a pause
+    // or the stop comes first).
+    std::deque<AudioChunk> held;
     AVFrame *previous = nullptr;
     int64_t previousPts = -1;
     bool writeFailed = false; // nothing more can be encoded or written
@@ -211,6 +215,51 @@ struct FfmpegScreenCapture::Session {
         soundSamples = sync->written();
     }
 
+    // Sound this far ahead of the picture is held back.
+    static constexpr double SoundLead = 0.1;
+
+    // Hands the held sound to the encoder as far as the picture has come;
+    // sound past the end of its segment's picture (or, at the `end`, of the
+    // whole picture) belongs to a time that is not in the file.
+    void releaseHeld(bool end)
+    {
+        const double videoEnd = double(previousPts + 1) / fps;
+        while (!held.empty() && !writeFailed) {
+            AudioChunk &c = held.front();
+            double limit = end ? videoEnd : videoEnd + SoundLead;
+            bool closed = end;
+            if (held.back().segment != c.segment) {
+                for (const AudioChunk &h : held)
+                    if (h.segment != c.segment) {
+                        limit = h.segmentStart;
+                        break;
+                    }
+                closed = true;
+            }
+            const double at = sync ? double(sync->written()) / sync->rate() : 0.0;
+            if (sync && c.segment == sync->segment() && at >= limit) {
+                // A picture that stands still for long holds no more sound than the queue.
+                if (!closed && held.size() <= CaptureQueues::MaxAudioChunks)
+                    return;
+                if (closed)
+                    droppedSamples += c.frames;
+                else
+                    handleAudio(c);
+            } else {
+                if (closed && sync && c.segment == sync->segment()) {
+                    const int64_t room = std::llround((limit - at) * sync->rate());
+                    if (room < c.frames) {
+                        droppedSamples += c.frames - room;
+                        c.frames = room;
+                    }
+                }
+                handleAudio(c);
+            }
+            queues.recycle(std::move(c));
+            held.pop_front();
+        }
+    }
+
     void runEncoder()
     {
         std::deque<AudioChunk> audio;
@@ -232,13 +281,14 @@ struct FfmpegScreenCapture::Session {
                 // After a failure of the display, what was taken before it still goes in.
                 last = (queues.inputsDone || failed) && queues.video.empty() && queues.audio.empty();
             }
-            while (!audio.empty()) {
-                handleAudio(audio.front());
-                queues.recycle(std::move(audio.front()));
-                audio.pop_front();
-            }
-            if (haveVideo)
+            for (AudioChunk &c : audio)
+                held.push_back(std::move(c));
+            audio.clear();
+            releaseHeld(false);
+            if (haveVideo) {
                 handleVideo(video);
+                releaseHeld(false);
+            }
             if (last || writeFailed)
                 break;
         }
@@ -252,6 +302,7 @@ struct FfmpegScreenCapture::Session {
     void finishFile()
     {
         if (!writeFailed) {
+            releaseHeld(true);
             if (sync) {
                 const int64_t pad = sync->padTo(double(previousPts + 1) / fps);
                 if (pad > 0 && encoder.encodeSilence(pad)) {

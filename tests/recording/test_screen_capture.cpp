@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 extern char **environ;
@@ -194,6 +196,8 @@ private:
 
 } // namespace
 
+static pid_t spawnScreen(QByteArray *display);
+
 class TestScreenCapture : public QObject {
     Q_OBJECT
 
@@ -218,6 +222,7 @@ private slots:
     void noSoundServerGivesVideoOnly();
     void stalledMicrophoneIsFilledWithSilence();
     void killedCapturePlaysUpToTheKill();
+    void lostDisplayIsToldAndTheFileCompleted();
     void listsEncodersAndSources();
     void cleanupTestCase();
 
@@ -743,6 +748,9 @@ void TestScreenCapture::blockSourceIsRecordedWhole()
     const ProbedFile f = probeFile(c.OutputFile);
     QVERIFY(f.video() && f.audio());
     QVERIFY2(qAbs(f.video()->lastSeconds - 6.6) <= 0.4, qPrintable(QString::number(f.video()->lastSeconds)));
+    // Sound rendered for times after the stop is not in the file.
+    QVERIFY2(qAbs(f.audio()->lastSeconds - f.video()->lastSeconds) < 0.3,
+             qPrintable(QStringLiteral("%1 / %2").arg(f.audio()->lastSeconds).arg(f.video()->lastSeconds)));
     const std::vector<double> levels = soundLevels(c.OutputFile, 0.5);
     QStringList shown;
     for (double l : levels)
@@ -826,6 +834,51 @@ void TestScreenCapture::killedCapturePlaysUpToTheKill()
     QVERIFY2(gstreamerPlays(file, &out), qPrintable(out));
 }
 
+void TestScreenCapture::lostDisplayIsToldAndTheFileCompleted()
+{
+    QByteArray display;
+    const pid_t screen = spawnScreen(&display);
+    if (screen <= 0)
+        QSKIP("no Xvfb of the test's own could be started");
+    const QString file = m_dir.filePath(QStringLiteral("display-lost.wmv"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTOREL_DISPLAY_CHILD"), file);
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("started") && t.elapsed() < 10000) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("started\n"), out.constData());
+    runFor(3000);
+    kill(screen, SIGKILL);
+    waitpid(screen, nullptr, 0);
+    QVERIFY(child.waitForFinished(10000));
+    out += child.readAllStandardOutput();
+    QCOMPARE(child.exitCode(), 0);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("failed after (\\d+) ms: (.*)\nstopped: (.*)\n")).match(QString::fromLocal8Bit(out));
+    QVERIFY2(m.hasMatch(), out.constData());
+    QVERIFY2(m.captured(2).contains(QStringLiteral("X display")), out.constData());
+    QCOMPARE(m.captured(3), m.captured(2)); // Stop after the failure keeps the reason
+    const double failedAfter = m.captured(1).toDouble() / 1000.0;
+    QVERIFY2(failedAfter < 3.0 + 2.0, out.constData());
+
+    // The encoders were sound: the file is finished, with its real length.
+    const ProbedFile f = probeFile(file);
+    QVERIFY(f.opened && f.video() && f.audio());
+    QVERIFY2(qAbs(f.durationSeconds - 3.0) <= 1.0, qPrintable(QString::number(f.durationSeconds)));
+    QVERIFY2(qAbs(f.video()->lastSeconds - 3.0) <= 1.0, qPrintable(QString::number(f.video()->lastSeconds)));
+    QString played;
+    QVERIFY2(gstreamerPlays(file, &played), qPrintable(played));
+}
+
 void TestScreenCapture::listsEncodersAndSources()
 {
     FfmpegScreenCapture c;
@@ -844,6 +897,34 @@ void TestScreenCapture::listsEncodersAndSources()
     c.AudioLineCount(); // the null source has no ports; the call must simply answer
 }
 
+// The child of the display test: records until the display goes, then tells
+// what the engine said, on stdout.
+static int childLosingDisplay(int argc, char **argv, const QString &file)
+{
+    QCoreApplication app(argc, argv);
+    FfmpegScreenCapture c;
+    setRect(c, QRect(0, 0, 746, 420));
+    c.OutputFile = file;
+    QElapsedTimer sinceStart;
+    c.onFailure = [&](const QString &reason) {
+        std::printf("failed after %lld ms: %s\n", (long long)sinceStart.elapsed(), qPrintable(reason));
+        c.StopCapture();
+        std::printf("stopped: %s\n", qPrintable(c.lastError()));
+        std::fflush(stdout);
+        app.quit();
+    };
+    c.StartCapture();
+    sinceStart.start();
+    if (!c.lastError().isEmpty()) {
+        std::printf("not started: %s\n", qPrintable(c.lastError()));
+        return 2;
+    }
+    std::printf("started\n");
+    std::fflush(stdout);
+    QTimer::singleShot(20000, &app, [&] { app.exit(3); });
+    return app.exec();
+}
+
 // The child of the kill test: records until it is killed.
 static int childCapture(const QString &file)
 {
@@ -857,10 +938,8 @@ static int childCapture(const QString &file)
     return 0;
 }
 
-// The pictures are checked pixel by pixel, so the test records a screen of
-// its own, where no other test's window can cover the scenes. Without Xvfb
-// it falls back to DISPLAY.
-static pid_t startPrivateScreen()
+// An Xvfb of its own; its display name goes to `display`.
+static pid_t spawnScreen(QByteArray *display)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -891,7 +970,19 @@ static pid_t startPrivateScreen()
         }
         return 0;
     }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray::fromStdString(number));
+    *display = QByteArray(":") + QByteArray::fromStdString(number);
+    return pid;
+}
+
+// The pictures are checked pixel by pixel, so the test records a screen of
+// its own, where no other test's window can cover the scenes. Without Xvfb
+// it falls back to DISPLAY.
+static pid_t startPrivateScreen()
+{
+    QByteArray display;
+    const pid_t pid = spawnScreen(&display);
+    if (pid > 0)
+        qputenv("DISPLAY", display);
     return pid;
 }
 
@@ -899,6 +990,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet("VANTOREL_CAPTURE_CHILD"))
         return childCapture(qEnvironmentVariable("VANTOREL_CAPTURE_CHILD"));
+    if (qEnvironmentVariableIsSet("VANTOREL_DISPLAY_CHILD"))
+        return childLosingDisplay(argc, argv, qEnvironmentVariable("VANTOREL_DISPLAY_CHILD"));
     const pid_t screen = startPrivateScreen();
     int result = 0;
     {
