@@ -609,16 +609,8 @@ void TestScreenCapture::diskFilledWhileRecordingIsToldAtOnce()
         != 0)
         QSKIP("a tmpfs could not be mounted here");
     const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), disk}); });
-    // Leave room for a few seconds of video.
-    {
-        QFile filler(disk + QStringLiteral("/filler"));
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        filler.write(QByteArray(int(freeBytes(disk) - 500 * 1024), 'x'));
-    }
-
     FfmpegScreenCapture c;
     setRect(c, BlueArea);
-    c.VideoBitRate = 1500000;
     c.OutputFile = disk + QStringLiteral("/video.wmv");
     int failures = 0;
     QString told;
@@ -633,18 +625,20 @@ void TestScreenCapture::diskFilledWhileRecordingIsToldAtOnce()
     c.StartCapture();
     clock.start();
     QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
-    // The disk fills between the last look that found room and the next.
-    qint64 roomAt = -1;
-    while (toldAt < 0 && clock.elapsed() < 30000) {
-        const qint64 now = clock.elapsed();
-        if (freeBytes(disk) >= 4096)
-            roomAt = now;
-        QTest::qWait(20);
+    runFor(2000);
+    QVERIFY(toldAt < 0);
+    // Something else takes the disk but for a few kilobytes, which the video
+    // fills within a tenth of a second.
+    const qint64 fillAt = clock.elapsed();
+    {
+        QFile filler(disk + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(int(freeBytes(disk) - 8 * 1024), 'x'));
     }
-    QVERIFY2(roomAt >= 0 && freeBytes(disk) < 4096,
-             qPrintable(QStringLiteral("%1 bytes free; told %2").arg(freeBytes(disk)).arg(told)));
-    QVERIFY2(toldAt >= 0, qPrintable(c.lastError()));
-    QVERIFY2(toldAt - roomAt < 2000, qPrintable(QStringLiteral("room at %1 ms, told at %2 ms").arg(roomAt).arg(toldAt)));
+    while (toldAt < 0 && clock.elapsed() < 20000)
+        QTest::qWait(10);
+    QVERIFY2(toldAt >= 0, qPrintable(QStringLiteral("%1 bytes free; %2").arg(freeBytes(disk)).arg(c.lastError())));
+    QVERIFY2(toldAt - fillAt < 2000, qPrintable(QStringLiteral("filled at %1 ms, told at %2 ms").arg(fillAt).arg(toldAt)));
     QVERIFY2(told.contains(QStringLiteral("no space left on device"), Qt::CaseInsensitive), qPrintable(told));
     QCOMPARE(c.lastError(), told);
     runFor(1000);
@@ -652,15 +646,17 @@ void TestScreenCapture::diskFilledWhileRecordingIsToldAtOnce()
     // The engine has stopped: Stop is harmless and keeps the reason.
     c.StopCapture();
     QCOMPARE(c.lastError(), told);
+    // Nothing of the engine's is left on the disk but the video.
+    QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).join(u','), QStringLiteral("filler,video.wmv"));
 
-    // What was written plays up to the moment the disk filled.
+    // What was written plays up to the moment the disk filled, and is
+    // finished: its header holds its real length.
     const ProbedFile f = probeFile(c.OutputFile);
     QVERIFY(f.opened && f.video());
-    const double filledSeconds = (roomAt + toldAt) / 2000.0;
-    QVERIFY2(qAbs(f.video()->lastSeconds - filledSeconds) <= 1.0,
-             qPrintable(QStringLiteral("%1 s in the file, full after %2 s").arg(f.video()->lastSeconds).arg(filledSeconds)));
-    if (f.durationSeconds > 0)
-        QVERIFY2(qAbs(f.durationSeconds - filledSeconds) <= 1.0, qPrintable(QString::number(f.durationSeconds)));
+    const double filledSeconds = fillAt / 1000.0;
+    QVERIFY2(qAbs(f.durationSeconds - filledSeconds) <= 1.0,
+             qPrintable(QStringLiteral("%1 s long, full after %2 s").arg(f.durationSeconds).arg(filledSeconds)));
+    QVERIFY2(qAbs(f.video()->lastSeconds - filledSeconds) <= 1.0, qPrintable(QString::number(f.video()->lastSeconds)));
     int total = 0;
     decodeFrames(c.OutputFile, {}, &total);
     QVERIFY2(total >= f.video()->packets - 1 && total > 24, qPrintable(QString::number(total)));
