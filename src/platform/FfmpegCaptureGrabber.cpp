@@ -342,7 +342,7 @@ bool FfmpegCaptureGrabber::grabInto(const GrabArea &area, AVFrame *out, QString 
 }
 
 void FfmpegCaptureGrabber::start(CaptureQueues *queues, CaptureTimeline *timeline, double fps, int outWidth,
-                                 int outHeight, const GrabArea &area, ErrorSink onError)
+                                 int outHeight, const GrabArea &area, ErrorSink onError, SegmentSink onSegment)
 {
     stop();
     m_queues = queues;
@@ -351,6 +351,7 @@ void FfmpegCaptureGrabber::start(CaptureQueues *queues, CaptureTimeline *timelin
     m_outWidth = outWidth;
     m_outHeight = outHeight;
     m_onError = std::move(onError);
+    m_onSegment = std::move(onSegment);
     m_area = area;
     m_paused = false;
     m_stop = false;
@@ -396,7 +397,8 @@ void FfmpegCaptureGrabber::run()
 {
     const auto period = std::chrono::duration<double>(1.0 / m_fps);
     bool reported = false;
-    for (;;) {
+    bool lost = false;
+    while (!lost) {
         GrabArea area;
         {
             std::unique_lock lock(m_mutex);
@@ -409,6 +411,8 @@ void FfmpegCaptureGrabber::run()
         int64_t last = base - 1;
         const Clock::time_point segmentStart = Clock::now();
         m_timeline->resume(segmentStart, double(base) / m_fps);
+        if (m_onSegment)
+            m_onSegment(true);
         for (int64_t slot = 0;;) {
             const auto due = segmentStart + std::chrono::duration_cast<Clock::duration>(period * double(slot));
             {
@@ -430,15 +434,22 @@ void FfmpegCaptureGrabber::run()
                     reported = false;
                 } else {
                     m_queues->giveBack(frame);
-                    if (!reported && m_onError)
-                        m_onError(error);
+                    lost = xcb_connection_has_error(m_conn) != 0;
+                    if (lost)
+                        error = QStringLiteral("The connection to the X display was lost.");
+                    if ((!reported || lost) && m_onError)
+                        m_onError(error, lost);
                     reported = true;
+                    if (lost)
+                        break;
                 }
             }
             slot = current + 1;
         }
         m_timeline->pause();
         m_totalFrames = last + 1;
+        if (m_onSegment)
+            m_onSegment(false);
     }
     m_timeline->pause();
 }

@@ -32,6 +32,8 @@ struct GrabArea {
 // into the picture, scales it into a YUV frame of the output size and hands
 // it to the encoder with its frame number. A frame that comes late leaves a
 // gap in the numbers, which the encoder fills with the previous picture.
+// A display that is gone (the X server ended or dropped the connection) ends
+// the thread, told through the error sink as fatal.
 class FfmpegCaptureGrabber {
 public:
     FfmpegCaptureGrabber() = default;
@@ -47,9 +49,12 @@ public:
     // Whether `area` can be taken from this screen.
     bool validate(const GrabArea &area, QString *error) const;
 
-    using ErrorSink = std::function<void(const QString &)>;
+    using ErrorSink = std::function<void(const QString &, bool fatal)>;
+    // Told on the grabber thread when a segment of the timeline begins (true)
+    // and ends (false), after the timeline has moved.
+    using SegmentSink = std::function<void(bool running)>;
     void start(CaptureQueues *queues, CaptureTimeline *timeline, double fps, int outWidth,
-               int outHeight, const GrabArea &area, ErrorSink onError);
+               int outHeight, const GrabArea &area, ErrorSink onError, SegmentSink onSegment);
     void pauseGrab();
     void resumeGrab(const GrabArea &area);
     // Ends the thread; the timeline is paused afterwards.
@@ -89,6 +94,7 @@ private:
     int m_outWidth = 0;
     int m_outHeight = 0;
     ErrorSink m_onError;
+    SegmentSink m_onSegment;
 
     std::thread m_thread;
     std::mutex m_mutex;

@@ -6,12 +6,21 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <vector>
 
 QString ffmpegFileErrorText(int averror, const QString &path)
 {
     if (averror == AVERROR(ENOSPC))
-        return QStringLiteral("The disk is full: the video \"%1\" could not be written completely.").arg(path);
+        return QStringLiteral("The disk is full (no space left on device): the video \"%1\" could not be written completely.").arg(path);
     if (averror == AVERROR(EACCES) || averror == AVERROR(EPERM) || averror == AVERROR(EROFS))
         return QStringLiteral("The video \"%1\" cannot be written: permission denied.").arg(path);
     if (averror == AVERROR(ENOENT))
@@ -24,9 +33,42 @@ QString ffmpegFileErrorText(int averror, const QString &path)
 FfmpegCaptureMuxer::~FfmpegCaptureMuxer()
 {
     if (m_ctx) {
-        avio_closep(&m_ctx->pb);
+        closeFile();
         avformat_free_context(m_ctx);
     }
+    closeFile();
+}
+
+int FfmpegCaptureMuxer::writeOut(void *self, uint8_t *data, int size)
+{
+    auto *me = static_cast<FfmpegCaptureMuxer *>(self);
+    int done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(me->m_fd, data + done, size_t(size - done));
+        if (n > 0) {
+            done += int(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == ENOSPC && !me->m_reservePath.isEmpty()) {
+            QFile::remove(me->m_reservePath);
+            me->m_reservePath.clear();
+            me->m_diskFull = true;
+        } else {
+            return AVERROR(n < 0 ? errno : EIO);
+        }
+    }
+    return done;
+}
+
+int64_t FfmpegCaptureMuxer::seekTo(void *self, int64_t offset, int whence)
+{
+    auto *me = static_cast<FfmpegCaptureMuxer *>(self);
+    if (whence == AVSEEK_SIZE) {
+        struct stat st {};
+        return fstat(me->m_fd, &st) == 0 ? int64_t(st.st_size) : AVERROR(errno);
+    }
+    const off_t r = lseek(me->m_fd, off_t(offset), whence & ~AVSEEK_FORCE);
+    return r < 0 ? AVERROR(errno) : int64_t(r);
 }
 
 bool FfmpegCaptureMuxer::open(const QString &path, QString *error)
@@ -37,12 +79,59 @@ bool FfmpegCaptureMuxer::open(const QString &path, QString *error)
         *error = QStringLiteral("The Windows Media (ASF) writer is missing from FFmpeg.");
         return false;
     }
-    const int r = avio_open(&m_ctx->pb, file.constData(), AVIO_FLAG_WRITE);
-    if (r < 0) {
-        *error = ffmpegFileErrorText(r, path);
+    m_fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (m_fd < 0) {
+        *error = ffmpegFileErrorText(AVERROR(errno), path);
         return false;
     }
+    constexpr int BufferSize = 32 * 1024;
+    auto *buffer = static_cast<unsigned char *>(av_malloc(BufferSize));
+    m_ctx->pb = buffer ? avio_alloc_context(buffer, BufferSize, 1, this, nullptr, &FfmpegCaptureMuxer::writeOut,
+                                            &FfmpegCaptureMuxer::seekTo)
+                       : nullptr;
+    if (!m_ctx->pb) {
+        av_free(buffer);
+        *error = QStringLiteral("Out of memory for the video file.");
+        return false;
+    }
+    m_ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    struct stat st {};
+    if (fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const QFileInfo info(path);
+        // A reserve left behind by a recording that was killed goes first.
+        QDir dir = info.absoluteDir();
+        for (const QString &stale :
+             dir.entryList({QStringLiteral(".*.wmv.reserve")}, QDir::Files | QDir::Hidden | QDir::System))
+            dir.remove(stale);
+        m_reservePath = dir.filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".reserve"));
+        QFile reserve(m_reservePath);
+        const std::vector<char> zeros(ReserveBytes, 0);
+        if (!reserve.open(QIODevice::WriteOnly) || reserve.write(zeros.data(), ReserveBytes) != ReserveBytes
+            || !reserve.flush()) {
+            reserve.close();
+            QFile::remove(m_reservePath);
+            m_reservePath.clear();
+        }
+    }
     return true;
+}
+
+void FfmpegCaptureMuxer::closeFile()
+{
+    if (m_ctx && m_ctx->pb) {
+        avio_flush(m_ctx->pb);
+        av_freep(&m_ctx->pb->buffer);
+        avio_context_free(&m_ctx->pb);
+    }
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_reservePath.isEmpty()) {
+        QFile::remove(m_reservePath);
+        m_reservePath.clear();
+    }
 }
 
 bool FfmpegCaptureMuxer::wantsGlobalHeader() const
@@ -93,6 +182,9 @@ bool FfmpegCaptureMuxer::write(AVPacket *packet, AVStream *stream, const AVCodec
         }
         r = m_ctx->pb->error;
     }
+    // The reserve has gone into this write; what is left keeps the file's end.
+    if (r >= 0 && m_diskFull)
+        r = AVERROR(ENOSPC);
     if (r < 0) {
         *error = ffmpegFileErrorText(r, m_path);
         return false;
@@ -108,9 +200,16 @@ bool FfmpegCaptureMuxer::finish(QString *error)
         if (r >= 0)
             r = m_ctx->pb->error;
     }
-    const int c = avio_closep(&m_ctx->pb);
-    if (r >= 0)
-        r = c;
+    if (m_ctx->pb)
+        avio_flush(m_ctx->pb);
+    if (r >= 0 && m_ctx->pb)
+        r = m_ctx->pb->error;
+    if (m_fd >= 0) {
+        if (::close(m_fd) != 0 && r >= 0)
+            r = AVERROR(errno);
+        m_fd = -1;
+    }
+    closeFile();
     avformat_free_context(m_ctx);
     m_ctx = nullptr;
     if (r < 0) {

@@ -14,6 +14,10 @@ struct AVStream;
 // The header goes out first marked as a broadcast, whose sizes and duration
 // readers ignore, so that a file cut off by a crash still plays up to its
 // last written packet; the finished file gets its real header and index.
+//
+// Beside a video on a disk a small reserve file keeps room for that end:
+// when the disk fills, the reserve goes, the write goes through, and the
+// muxer reports the disk full, so that the file can still be finished.
 class FfmpegCaptureMuxer {
 public:
     FfmpegCaptureMuxer() = default;
@@ -29,8 +33,18 @@ public:
     bool write(AVPacket *packet, AVStream *stream, const AVCodecContext *encoder, QString *error);
     bool finish(QString *error);
 
+    // Room kept for the file's end.
+    static constexpr int ReserveBytes = 64 * 1024;
+
 private:
+    static int writeOut(void *self, uint8_t *data, int size);
+    static int64_t seekTo(void *self, int64_t offset, int whence);
+    void closeFile();
+
     QString m_path;
+    QString m_reservePath;
+    int m_fd = -1;
+    bool m_diskFull = false;
     AVFormatContext *m_ctx = nullptr;
     bool m_headerWritten = false;
     std::chrono::steady_clock::time_point m_lastFlush;

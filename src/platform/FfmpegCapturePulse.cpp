@@ -124,7 +124,20 @@ void FfmpegCapturePulse::readCallback(pa_stream *s, size_t, void *self)
     }
 }
 
-bool FfmpegCapturePulse::startRecording(const std::string &source, Sink sink, QString *error)
+void FfmpegCapturePulse::stateCallback(pa_stream *s, void *self)
+{
+    auto *me = static_cast<FfmpegCapturePulse *>(self);
+    const pa_stream_state_t st = pa_stream_get_state(s);
+    if (st != PA_STREAM_FAILED && st != PA_STREAM_TERMINATED)
+        return;
+    LostSink lost = std::move(me->m_lost);
+    me->m_lost = nullptr;
+    me->m_sink = nullptr;
+    if (lost)
+        lost(QStringLiteral("The connection to the sound server was lost: the rest of the recording has no sound."));
+}
+
+bool FfmpegCapturePulse::startRecording(const std::string &source, Sink sink, LostSink lost, QString *error)
 {
     if (!m_context) {
         *error = QStringLiteral("There is no PulseAudio sound server to record from.");
@@ -143,7 +156,9 @@ bool FfmpegCapturePulse::startRecording(const std::string &source, Sink sink, QS
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(pa_usec_to_bytes(20000, &spec)); // chunks of 20 ms
-        ok = pa_stream_connect_record(m_stream, source.c_str(), &attr, PA_STREAM_ADJUST_LATENCY) >= 0;
+        ok = pa_stream_connect_record(m_stream, source.c_str(), &attr,
+                                      pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED))
+             >= 0;
         ok = ok && waitFor(
                        [this] {
                            const pa_stream_state_t st = pa_stream_get_state(m_stream);
@@ -151,6 +166,11 @@ bool FfmpegCapturePulse::startRecording(const std::string &source, Sink sink, QS
                        },
                        ServerTimeoutMs);
         ok = ok && pa_stream_get_state(m_stream) == PA_STREAM_READY;
+        if (ok) {
+            // Set after the connection: a failure to connect is told by the result.
+            m_lost = std::move(lost);
+            pa_stream_set_state_callback(m_stream, &FfmpegCapturePulse::stateCallback, this);
+        }
     }
     pa_threaded_mainloop_unlock(m_loop);
     if (!ok) {
@@ -160,12 +180,25 @@ bool FfmpegCapturePulse::startRecording(const std::string &source, Sink sink, QS
     return ok;
 }
 
+void FfmpegCapturePulse::setRunning(bool running)
+{
+    if (!m_loop)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+        if (pa_operation *op = pa_stream_cork(m_stream, running ? 0 : 1, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
 void FfmpegCapturePulse::stop()
 {
     if (!m_loop)
         return;
     pa_threaded_mainloop_lock(m_loop);
     if (m_stream) {
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
         pa_stream_set_read_callback(m_stream, nullptr, nullptr);
         pa_stream_disconnect(m_stream);
         pa_stream_unref(m_stream);
@@ -181,4 +214,5 @@ void FfmpegCapturePulse::stop()
     pa_threaded_mainloop_free(m_loop);
     m_loop = nullptr;
     m_sink = nullptr;
+    m_lost = nullptr;
 }

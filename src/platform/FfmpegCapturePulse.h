@@ -21,6 +21,10 @@ struct PulseSource {
 // hands each chunk, as it arrives, to a callback on PulseAudio's own thread.
 // Every wait on the server is bounded, so a server that hangs never hangs
 // the program.
+//
+// The stream starts held (corked) and delivers only while running: a source
+// that renders ahead in large blocks then delivers its first block when the
+// recording (re)starts, not during a pause, where it would be thrown away.
 class FfmpegCapturePulse {
 public:
     static constexpr int SampleRate = 48000;
@@ -42,18 +46,25 @@ public:
     std::string pick(const std::string &choice) const;
 
     using Sink = std::function<void(const float *samples, long frames)>;
-    bool startRecording(const std::string &source, Sink sink, QString *error);
+    // `lost` is told once, on PulseAudio's thread, when the server goes away
+    // (stopped, killed or restarted) while recording.
+    using LostSink = std::function<void(const QString &reason)>;
+    bool startRecording(const std::string &source, Sink sink, LostSink lost, QString *error);
+    // Delivers (true) or holds (false) the sound; returns at once.
+    void setRunning(bool running);
     // Ends recording and the connection; no callback runs after it returns.
     void stop();
 
 private:
     bool waitFor(const std::function<bool()> &done, int timeoutMs);
     static void readCallback(pa_stream *s, size_t bytes, void *self);
+    static void stateCallback(pa_stream *s, void *self);
 
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;
     Sink m_sink;
+    LostSink m_lost;
     std::vector<PulseSource> m_sources;
     std::string m_defaultSource;
 };

@@ -13,10 +13,14 @@ struct AVFrame;
 // the encoder thread.
 //
 // Lock order of the capture, written once: the engine's control mutex, then
-// the grabber's control mutex, then the timeline's mutex, then this queue's
-// mutex; the error mutex is a leaf. The PulseAudio mainloop lock is held
-// around the sound callback, which takes the timeline and this queue after
-// it; the engine never takes the mainloop lock while holding any of them.
+// the PulseAudio mainloop lock, then the grabber's control mutex, then the
+// timeline's mutex, then this queue's mutex; the error mutex is a leaf. The
+// mainloop lock is held around the sound callbacks, which take the timeline
+// and this queue after it; so the mainloop lock is never taken while the
+// grabber's, the timeline's or this queue's mutex is held (the grabber thread
+// holds the sound at a pause and lets it go at a restart with none held). A
+// failure or a lost sound is posted to the thread that started the capture,
+// which takes only Qt's event-queue lock, a leaf.
 
 struct VideoEntry {
     AVFrame *frame = nullptr; // from the pool; goes back to it once encoded
@@ -28,6 +32,7 @@ struct AudioChunk {
     int64_t frames = 0;
     double endSeconds = 0.0;    // file time at which the chunk arrived
     int segment = 0;
+    double segmentStart = 0.0;  // file time at which its segment began
 };
 
 class CaptureQueues {
@@ -77,7 +82,7 @@ public:
         workReady.notify_one();
     }
 
-    void pushAudio(const float *samples, int64_t frames, double endSeconds, int segment)
+    void pushAudio(const float *samples, int64_t frames, double endSeconds, int segment, double segmentStart)
     {
         {
             std::lock_guard lock(mutex);
@@ -90,6 +95,7 @@ public:
             chunk.frames = frames;
             chunk.endSeconds = endSeconds;
             chunk.segment = segment;
+            chunk.segmentStart = segmentStart;
             audio.push_back(std::move(chunk));
             while (audio.size() > MaxAudioChunks) {
                 spareBuffers.push_back(std::move(audio.front().samples));

@@ -19,8 +19,9 @@ public:
     void pause();
 
     struct Stamp {
-        double seconds; // file time
-        int segment;    // counts from 1
+        double seconds;      // file time
+        int segment;         // counts from 1
+        double segmentStart; // file time at which the segment began
     };
     // File time of the moment `t`, or nothing while paused.
     std::optional<Stamp> map(Clock::time_point t) const;
@@ -33,42 +34,74 @@ private:
     int m_segment = 0;
 };
 
-// Where the sound's samples go on the timeline. Sound is stamped by the
-// samples written, not by the arrival clock, so it plays without gaps; the
-// arrival time of each chunk only tells how far the sound has drifted from
-// the video. A small drift is taken back by resampling a little faster or
-// slower; a large one (a new segment, a device that stalled) by inserting
-// silence or dropping samples.
+// Where the sound's samples go on the timeline. The first sample after each
+// (re)start goes at the segment's start, and the sound runs on by its sample
+// count, so that every sample the source delivered is kept, however it is
+// delivered: in 20 ms chunks, in blocks of two seconds, or after starting late.
+// Arrival times only tell whether the source's clock drifts from the video's,
+// which is taken back slowly by resampling a little faster or slower; a
+// source that delivered nothing for a while (suspended, stalled, lost) gets
+// silence for that time.
 class AudioSync {
 public:
     explicit AudioSync(int sampleRate);
+    int rate() const { return m_rate; }
 
     struct Plan {
         int64_t silence = 0;      // samples of silence to write before the chunk
         int64_t drop = 0;         // samples to skip at the chunk's start
         int64_t compensation = 0; // samples to add (>0) or remove (<0) by resampling
     };
-    // A chunk of `frames` samples that arrived at file time `endSeconds`.
-    Plan place(int64_t frames, double endSeconds, int segment);
+    // A chunk of `frames` samples that arrived at file time `endSeconds`, in
+    // the segment that began at file time `segmentStart`.
+    Plan place(int64_t frames, double endSeconds, int segment, double segmentStart);
 
     // Samples actually written to the encoder (silence included).
     void advance(int64_t frames) { m_written += frames; }
     int64_t written() const { return m_written; }
+    // The segment of the last chunk placed.
+    int segment() const { return m_segment; }
+
+    // The source is gone for good: from now on the sound is silence that
+    // keeps up with the video.
+    void loseSource() { m_lost = true; }
+    bool sourceLost() const { return m_lost; }
 
     // Silence that keeps the sound up with the video at file time
-    // `videoSeconds` when no sound has come for a while; 0 normally.
+    // `videoSeconds` when the source has delivered nothing for a while; 0
+    // normally.
     int64_t stallFill(double videoSeconds) const;
     // Silence that makes the sound last to `videoSeconds` at the end.
     int64_t padTo(double videoSeconds) const;
 
-    // Beyond this the sound is moved at once rather than resampled.
-    static constexpr double HardLimit = 0.15;
-    // Sound this far behind the video, without a chunk, counts as stalled.
-    static constexpr double StallLimit = 0.5;
+    // Arrivals lagging more than this behind the samples counted mean the
+    // source delivered nothing in between.
+    static constexpr double GapLimit = 0.3;
+    // No sound for this long counts as a stalled source: longer than the
+    // largest blocks a source delivers (two seconds).
+    static constexpr double StallLimit = 3.0;
+    // The drift is measured over windows of this much sound, longer than a
+    // block, by the largest lag in each: a figure that a block's size
+    // doesn't move.
+    static constexpr double DriftWindow = 2.5;
+    // Sound this far ahead of its arrivals over a whole window is stale
+    // (delivered late, after its time was filled) and is dropped.
+    static constexpr double AheadLimit = 0.4;
 
 private:
     int m_rate;
     int64_t m_written = 0;
     int m_segment = 0;
-    double m_filteredError = 0.0;
+    bool m_lost = false;
+    double m_lastArrival = 0.0;
+
+    // Per segment: the lag (arrival time minus the count's position) of the
+    // first window is the reference that later windows are compared with.
+    double m_maxLag = 0.0;
+    double m_windowMax = 0.0;
+    double m_windowSeconds = 0.0;
+    bool m_haveRef = false;
+    double m_ref = 0.0;
+    double m_deviation = 0.0;
+    int64_t m_pendingDrop = 0;
 };

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
+#include <QThread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -52,16 +54,28 @@ struct FfmpegScreenCapture::Session {
     double fps = 24.0;
     std::string soundSource;
     std::thread encoderThread;
+    uint64_t id = 0;
     std::function<void(const QString &)> report;
+    // Posted to the thread that started the capture.
+    std::function<void()> tellFailed;
+    std::function<void(const QString &)> tellSoundLost;
 
     // Owned by the encoder thread while it runs.
+    // Sound that runs ahead of the picture waits here: a source that renders
+    // ahead delivers sound of times that may never be in the file (a pause
+    // or the stop comes first).
+    std::deque<AudioChunk> held;
     AVFrame *previous = nullptr;
     int64_t previousPts = -1;
-    bool failed = false;
+    bool writeFailed = false; // nothing more can be encoded or written
+
+    std::atomic<bool> failed{false};
+    std::atomic<bool> soundLost{false};
 
     std::mutex errorMutex;
     QString fatalError;
     QString grabError;
+    QString result; // of the finished file; read after the encoder thread ended
 
     std::atomic<int64_t> framesEncoded{0};
     std::atomic<int64_t> framesRepeated{0};
@@ -72,27 +86,48 @@ struct FfmpegScreenCapture::Session {
 
     ~Session()
     {
+        stopThreads();
+        for (AVFrame *f : frames)
+            av_frame_free(&f);
+    }
+
+    void stopThreads()
+    {
         grabber.stop();
         pulse.stop();
         queues.finishInputs();
         if (encoderThread.joinable())
             encoderThread.join();
-        for (AVFrame *f : frames)
-            av_frame_free(&f);
     }
 
     // The first failure is the cause; what fails after it only follows from it.
-    void fail(const QString &text)
+    // `write`: the encoders or the file failed (the encoder thread's own), so
+    // nothing more goes into the file; else (the display lost) what is queued
+    // still goes in.
+    void fail(const QString &text, bool write)
     {
-        if (failed)
-            return;
-        failed = true;
+        if (write)
+            writeFailed = true;
         {
             std::lock_guard lock(errorMutex);
+            if (!fatalError.isEmpty())
+                return;
             fatalError = text;
         }
+        failed = true;
         if (report)
             report(text);
+        {
+            // Under the queue's mutex, so that the encoder cannot miss the wake.
+            std::lock_guard lock(queues.mutex);
+        }
+        queues.workReady.notify_all();
+    }
+
+    QString fatalErrorText()
+    {
+        std::lock_guard lock(errorMutex);
+        return fatalError;
     }
 
     void noteGrabError(const QString &text)
@@ -105,63 +140,124 @@ struct FfmpegScreenCapture::Session {
             report(text);
     }
 
+    // On PulseAudio's thread.
+    void loseSound(const QString &text)
+    {
+        if (soundLost.exchange(true))
+            return;
+        if (report)
+            report(text);
+        if (tellSoundLost)
+            tellSoundLost(text);
+    }
+
     void handleVideo(const VideoEntry &entry)
     {
-        if (failed) {
+        if (writeFailed) {
             queues.giveBack(entry.frame);
             return;
         }
         // Slots the grabber missed show the picture before them, so the
         // video keeps its length.
         if (previous && entry.pts > previousPts + 1) {
-            for (int64_t p = previousPts + 1; p < entry.pts && !failed; ++p) {
+            for (int64_t p = previousPts + 1; p < entry.pts && !writeFailed; ++p) {
                 if (!encoder.encodeVideo(previous, p))
-                    fail(QStringLiteral("The video encoder failed."));
+                    fail(QStringLiteral("The video encoder failed."), true);
                 ++framesEncoded;
                 ++framesRepeated;
             }
         }
-        if (!failed && !encoder.encodeVideo(entry.frame, entry.pts))
-            fail(QStringLiteral("The video encoder failed."));
+        if (!writeFailed && !encoder.encodeVideo(entry.frame, entry.pts))
+            fail(QStringLiteral("The video encoder failed."), true);
         ++framesEncoded;
         if (previous)
             queues.giveBack(previous);
         previous = entry.frame;
         previousPts = entry.pts;
 
-        if (sync && !failed) {
+        if (sync && !writeFailed) {
+            if (soundLost && !sync->sourceLost())
+                sync->loseSource();
             const int64_t fill = sync->stallFill(double(entry.pts + 1) / fps);
             if (fill > 0) {
                 if (!encoder.encodeSilence(fill))
-                    fail(QStringLiteral("The sound encoder failed."));
+                    fail(QStringLiteral("The sound encoder failed."), true);
                 sync->advance(fill);
                 silenceSamples += fill;
+                soundSamples = sync->written();
             }
         }
     }
 
     void handleAudio(const AudioChunk &chunk)
     {
-        if (failed || !sync)
+        if (writeFailed || !sync)
             return;
-        const AudioSync::Plan plan = sync->place(chunk.frames, chunk.endSeconds, chunk.segment);
+        const AudioSync::Plan plan = sync->place(chunk.frames, chunk.endSeconds, chunk.segment, chunk.segmentStart);
+        if (sync->sourceLost())
+            return;
         if (plan.silence > 0) {
             if (!encoder.encodeSilence(plan.silence))
-                fail(QStringLiteral("The sound encoder failed."));
+                fail(QStringLiteral("The sound encoder failed."), true);
             sync->advance(plan.silence);
             silenceSamples += plan.silence;
         }
         droppedSamples += plan.drop;
         compensationSamples += plan.compensation;
         const int64_t rest = chunk.frames - plan.drop;
-        if (rest > 0 && !failed) {
+        if (rest > 0 && !writeFailed) {
             const int64_t got = encoder.encodeAudio(chunk.samples.data() + plan.drop * 2, rest, plan.compensation);
             if (got < 0)
-                fail(QStringLiteral("The sound encoder failed."));
+                fail(QStringLiteral("The sound encoder failed."), true);
             else
                 sync->advance(got);
         }
         soundSamples = sync->written();
+    }
+
+    // Sound this far ahead of the picture is held back.
+    static constexpr double SoundLead = 0.1;
+
+    // Hands the held sound to the encoder as far as the picture has come;
+    // sound past the end of its segment's picture (or, at the `end`, of the
+    // whole picture) belongs to a time that is not in the file.
+    void releaseHeld(bool end)
+    {
+        const double videoEnd = double(previousPts + 1) / fps;
+        while (!held.empty() && !writeFailed) {
+            AudioChunk &c = held.front();
+            double limit = end ? videoEnd : videoEnd + SoundLead;
+            bool closed = end;
+            if (held.back().segment != c.segment) {
+                for (const AudioChunk &h : held)
+                    if (h.segment != c.segment) {
+                        limit = h.segmentStart;
+                        break;
+                    }
+                closed = true;
+            }
+            const double at = sync ? double(sync->written()) / sync->rate() : 0.0;
+            if (sync && c.segment == sync->segment() && at >= limit) {
+                // A picture that stands still for long holds no more sound than the queue.
+                if (!closed && held.size() <= CaptureQueues::MaxAudioChunks)
+                    return;
+                if (closed)
+                    droppedSamples += c.frames;
+                else
+                    handleAudio(c);
+            } else {
+                if (closed && sync && c.segment == sync->segment()) {
+                    const int64_t room = std::llround((limit - at) * sync->rate());
+                    if (room < c.frames) {
+                        droppedSamples += c.frames - room;
+                        c.frames = room;
+                    }
+                }
+                handleAudio(c);
+            }
+            queues.recycle(std::move(c));
+            held.pop_front();
+        }
     }
 
     void runEncoder()
@@ -174,7 +270,7 @@ struct FfmpegScreenCapture::Session {
             {
                 std::unique_lock lock(queues.mutex);
                 queues.workReady.wait(lock, [this] {
-                    return !queues.video.empty() || !queues.audio.empty() || queues.inputsDone;
+                    return !queues.video.empty() || !queues.audio.empty() || queues.inputsDone || failed;
                 });
                 audio.swap(queues.audio);
                 if (!queues.video.empty()) {
@@ -182,25 +278,31 @@ struct FfmpegScreenCapture::Session {
                     queues.video.pop_front();
                     haveVideo = true;
                 }
-                last = queues.inputsDone && queues.video.empty() && queues.audio.empty();
+                // After a failure of the display, what was taken before it still goes in.
+                last = (queues.inputsDone || failed) && queues.video.empty() && queues.audio.empty();
             }
-            while (!audio.empty()) {
-                handleAudio(audio.front());
-                queues.recycle(std::move(audio.front()));
-                audio.pop_front();
-            }
-            if (haveVideo)
+            for (AudioChunk &c : audio)
+                held.push_back(std::move(c));
+            audio.clear();
+            releaseHeld(false);
+            if (haveVideo) {
                 handleVideo(video);
-            if (last)
+                releaseHeld(false);
+            }
+            if (last || writeFailed)
                 break;
         }
+        finishFile();
+        if (failed && tellFailed)
+            tellFailed();
     }
 
-    // After the threads have ended: the sound made as long as the video,
-    // the encoders drained and the file completed.
-    bool finish(QString *error)
+    // After the inputs have ended or failed: the sound made as long as the
+    // video, the encoders drained and the file completed as far as it can be.
+    void finishFile()
     {
-        if (!failed) {
+        if (!writeFailed) {
+            releaseHeld(true);
             if (sync) {
                 const int64_t pad = sync->padTo(double(previousPts + 1) / fps);
                 if (pad > 0 && encoder.encodeSilence(pad)) {
@@ -209,19 +311,20 @@ struct FfmpegScreenCapture::Session {
                 }
                 soundSamples = sync->written();
             }
-            if (!encoder.flush() && !failed)
-                fail(QStringLiteral("The encoders could not finish the video."));
+            if (!encoder.flush() && !writeFailed)
+                fail(QStringLiteral("The encoders could not finish the video."), true);
         }
+        // A file that ran out of space keeps the header it began with, which
+        // readers take as a broadcast: it plays up to its last whole packet.
         QString closeError;
         const bool closed = muxer.finish(&closeError);
         std::lock_guard lock(errorMutex);
         if (!fatalError.isEmpty())
-            *error = fatalError;
+            result = fatalError;
         else if (!closed)
-            *error = closeError;
+            result = closeError;
         else if (grabber.framesPushed() == 0 && !grabError.isEmpty())
-            *error = grabError;
-        return error->isEmpty();
+            result = grabError;
     }
 };
 
@@ -231,6 +334,13 @@ FfmpegScreenCapture::~FfmpegScreenCapture()
 {
     if (m_session)
         StopCapture();
+    // What is still posted to the notifier goes with it.
+    if (m_notifier) {
+        if (m_notifier->thread() == QThread::currentThread())
+            delete m_notifier;
+        else
+            m_notifier->deleteLater();
+    }
 }
 
 void FfmpegScreenCapture::setError(const QString &text)
@@ -294,7 +404,16 @@ bool FfmpegScreenCapture::startNew(QString *error)
     auto s = std::make_unique<Session>();
     Session *session = s.get();
     s->fps = FrameRate;
+    s->id = ++m_sessions;
     s->report = [this](const QString &text) { setError(text); };
+    QObject *notifier = m_notifier;
+    const uint64_t id = s->id;
+    s->tellFailed = [this, notifier, id] {
+        QMetaObject::invokeMethod(notifier, [this, id] { endFailedSession(id); }, Qt::QueuedConnection);
+    };
+    s->tellSoundLost = [this, notifier, id](const QString &reason) {
+        QMetaObject::invokeMethod(notifier, [this, id, reason] { tellSoundLost(id, reason); }, Qt::QueuedConnection);
+    };
     if (!s->grabber.open(error))
         return false;
     const GrabArea area = areaOf(*this);
@@ -307,9 +426,10 @@ bool FfmpegScreenCapture::startNew(QString *error)
         const std::string source = s->pulse.pick(AudioSource.toStdString());
         auto sink = [session](const float *samples, long frames) {
             if (const auto stamp = session->timeline.map(Clock::now()))
-                session->queues.pushAudio(samples, frames, stamp->seconds, stamp->segment);
+                session->queues.pushAudio(samples, frames, stamp->seconds, stamp->segment, stamp->segmentStart);
         };
-        if (!source.empty() && s->pulse.startRecording(source, sink, &soundError))
+        auto lost = [session](const QString &reason) { session->loseSound(reason); };
+        if (!source.empty() && s->pulse.startRecording(source, sink, lost, &soundError))
             s->soundSource = source;
     }
 
@@ -349,15 +469,17 @@ bool FfmpegScreenCapture::startNew(QString *error)
         const bool ok = session->muxer.write(packet, isVideo ? session->videoStream : session->audioStream,
                                              isVideo ? session->encoder.video() : session->encoder.audio(), &e);
         if (!ok)
-            session->fail(e);
+            session->fail(e, true);
         return ok;
     });
 
     for (int i = 0; i < PoolFrames; ++i) {
         AVFrame *f = av_frame_alloc();
-        f->format = AV_PIX_FMT_YUV420P;
-        f->width = width;
-        f->height = height;
+        if (f) {
+            f->format = AV_PIX_FMT_YUV420P;
+            f->width = width;
+            f->height = height;
+        }
         if (!f || av_frame_get_buffer(f, 32) < 0) {
             av_frame_free(&f);
             *error = QStringLiteral("Out of memory for the video frames.");
@@ -368,8 +490,17 @@ bool FfmpegScreenCapture::startNew(QString *error)
     }
 
     s->encoderThread = std::thread([session] { session->runEncoder(); });
-    s->grabber.start(&s->queues, &s->timeline, FrameRate, width, height, area,
-                     [session](const QString &text) { session->noteGrabError(text); });
+    s->grabber.start(
+        &s->queues, &s->timeline, FrameRate, width, height, area,
+        [session](const QString &text, bool fatal) {
+            if (fatal)
+                session->fail(text, false);
+            else
+                session->noteGrabError(text);
+        },
+        // The sound is held while paused, so that what a source delivers at
+        // a restart belongs to the new segment.
+        [session](bool running) { session->pulse.setRunning(running); });
     m_session = std::move(s);
     return true;
 }
@@ -382,6 +513,10 @@ void FfmpegScreenCapture::StartCapture()
         setError(QStringLiteral("Capture is already running."));
         return;
     case State::Paused: {
+        if (m_session->failed) {
+            setError(m_session->fatalErrorText());
+            return;
+        }
         QString error;
         const GrabArea area = areaOf(*this);
         if (!m_session->grabber.validate(area, &error)) {
@@ -395,6 +530,12 @@ void FfmpegScreenCapture::StartCapture()
     }
     case State::Idle: {
         clearError();
+        m_endedByFailure = false;
+        if (!m_notifier || m_notifier->thread() != QThread::currentThread()) {
+            if (m_notifier)
+                m_notifier->deleteLater();
+            m_notifier = new QObject;
+        }
         QString error;
         if (!startNew(&error)) {
             setError(error);
@@ -414,30 +555,71 @@ void FfmpegScreenCapture::PauseCapture()
                                           : QStringLiteral("No capture is running to pause."));
         return;
     }
+    if (m_session->failed) {
+        setError(m_session->fatalErrorText());
+        return;
+    }
     m_session->grabber.pauseGrab();
     m_state = State::Paused;
     clearError();
+}
+
+QString FfmpegScreenCapture::endSession()
+{
+    m_session->stopThreads();
+    QString error;
+    {
+        std::lock_guard lock(m_session->errorMutex);
+        error = m_session->result;
+    }
+    m_lastFigures = currentFigures();
+    m_session.reset();
+    m_state = State::Idle;
+    return error;
 }
 
 void FfmpegScreenCapture::StopCapture()
 {
     std::lock_guard lock(m_controlMutex);
     if (m_state == State::Idle || !m_session) {
-        setError(QStringLiteral("No capture is running to stop."));
+        // After a recording that ended on its own, the reason stays.
+        if (!m_endedByFailure)
+            setError(QStringLiteral("No capture is running to stop."));
         return;
     }
-    Session &s = *m_session;
-    s.grabber.stop();
-    s.pulse.stop();
-    s.queues.finishInputs();
-    if (s.encoderThread.joinable())
-        s.encoderThread.join();
-    QString error;
-    s.finish(&error);
-    m_lastFigures = currentFigures();
-    m_session.reset();
-    m_state = State::Idle;
-    setError(error);
+    setError(endSession());
+}
+
+void FfmpegScreenCapture::endFailedSession(uint64_t id)
+{
+    QString reason;
+    {
+        std::lock_guard lock(m_controlMutex);
+        if (!m_session || m_session->id != id)
+            return; // StopCapture came first and told the reason
+        // The encoder thread has completed the file and ended; the inputs
+        // end within a frame's time.
+        reason = endSession();
+        m_endedByFailure = true;
+        setError(reason);
+    }
+    if (onFailure) {
+        const auto tell = onFailure; // the call may end this object
+        tell(reason);
+    }
+}
+
+void FfmpegScreenCapture::tellSoundLost(uint64_t id, const QString &reason)
+{
+    {
+        std::lock_guard lock(m_controlMutex);
+        if (!m_session || m_session->id != id)
+            return;
+    }
+    if (onSoundLost) {
+        const auto tell = onSoundLost;
+        tell(reason);
+    }
 }
 
 FfmpegScreenCapture::Figures FfmpegScreenCapture::figures() const

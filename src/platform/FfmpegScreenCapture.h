@@ -4,12 +4,20 @@
 
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+
+class QObject;
 
 // The capture component on FFmpeg: an X11 grabber thread and a PulseAudio
 // sound input feed an encoder thread that writes WMV2 and WMA v2 into an ASF
 // file (see FfmpegCapture*.h for the pieces and their lock order).
+//
+// A recording that fails on its own completes its file on the encoder
+// thread, then is ended on the thread that started it, where onFailure is
+// told; a StopCapture that comes first ends it instead and returns the
+// reason, and onFailure is then not told.
 class FfmpegScreenCapture : public ScreenCapture {
 public:
     FfmpegScreenCapture();
@@ -50,6 +58,9 @@ private:
     void setError(const QString &text);
     void clearError();
     bool startNew(QString *error);
+    QString endSession(); // with the control mutex held
+    void endFailedSession(uint64_t id);
+    void tellSoundLost(uint64_t id, const QString &reason);
     void refreshSources();
     Figures currentFigures() const;
 
@@ -58,7 +69,12 @@ private:
     mutable std::mutex m_controlMutex;
     State m_state = State::Idle;
     std::unique_ptr<Session> m_session;
+    uint64_t m_sessions = 0;
+    bool m_endedByFailure = false; // the last recording ended on its own
     Figures m_lastFigures;
+    // Lives in the thread that started the capture; what the engine's threads
+    // tell that thread is posted to it.
+    QObject *m_notifier = nullptr;
 
     QStringList m_codecs;
     bool m_codecsRead = false;

@@ -63,11 +63,16 @@ public:
     // display lost, an encoder error). By then the engine has stopped and the
     // file is complete up to the failure; the argument is what lastError()
     // answers. Not called for a failure of a call (StartCapture, StopCapture).
+    // A StopCapture that comes before it is told ends the recording itself and
+    // leaves the reason in lastError(); onFailure is then not called. After the
+    // engine has stopped on its own, StopCapture does nothing and lastError()
+    // keeps the reason.
     std::function<void(const QString &reason)> onFailure;
 
     // Told on the UI thread, once per recording, when the sound source is lost
     // while recording (the sound server stopped or restarted): the picture goes
-    // on and the sound track is silent from then on.
+    // on and the sound track is silent from then on. lastError() gives the
+    // same reason until the next call.
     std::function<void(const QString &reason)> onSoundLost;
 };
 

@@ -12,6 +12,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 struct ProbedStream {
@@ -144,6 +146,75 @@ inline std::vector<QImage> decodeFrames(const QString &path, std::vector<int> wa
         const int k = i < 0 ? int(all.size()) + i : i;
         out.push_back(k >= 0 && k < int(all.size()) ? all[k] : QImage());
     }
+    return out;
+}
+
+// Decodes the sound track and returns its loudness (RMS of all channels,
+// full scale 1.0) over each whole `seconds` of it, from the file's start.
+inline std::vector<double> soundLevels(const QString &path, double seconds)
+{
+    std::vector<double> out;
+    AVFormatContext *ctx = nullptr;
+    const QByteArray file = path.toLocal8Bit();
+    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
+        return out;
+    avformat_find_stream_info(ctx, nullptr);
+    const int as = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (as < 0) {
+        avformat_close_input(&ctx);
+        return out;
+    }
+    const AVCodec *codec = avcodec_find_decoder(ctx->streams[as]->codecpar->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, ctx->streams[as]->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    int64_t window = 0, inWindow = 0;
+    double sum = 0.0;
+    auto take = [&] {
+        while (avcodec_receive_frame(dec, frame) >= 0) {
+            const int channels = frame->ch_layout.nb_channels;
+            if (window == 0)
+                window = std::max<int64_t>(1, std::llround(seconds * frame->sample_rate));
+            const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
+            for (int i = 0; i < frame->nb_samples; ++i) {
+                for (int ch = 0; ch < channels; ++ch) {
+                    double v = 0.0;
+                    switch (av_get_packed_sample_fmt(AVSampleFormat(frame->format))) {
+                    case AV_SAMPLE_FMT_FLT:
+                        v = planar ? reinterpret_cast<const float *>(frame->extended_data[ch])[i]
+                                   : reinterpret_cast<const float *>(frame->extended_data[0])[i * channels + ch];
+                        break;
+                    case AV_SAMPLE_FMT_S16:
+                        v = (planar ? reinterpret_cast<const int16_t *>(frame->extended_data[ch])[i]
+                                    : reinterpret_cast<const int16_t *>(frame->extended_data[0])[i * channels + ch])
+                            / 32768.0;
+                        break;
+                    default:
+                        break;
+                    }
+                    sum += v * v / channels;
+                }
+                if (++inWindow == window) {
+                    out.push_back(std::sqrt(sum / double(window)));
+                    sum = 0.0;
+                    inWindow = 0;
+                }
+            }
+        }
+    };
+    while (av_read_frame(ctx, pkt) >= 0) {
+        if (pkt->stream_index == as && avcodec_send_packet(dec, pkt) >= 0)
+            take();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&ctx);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,12 +18,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <QScopeGuard>
+
 #include <poll.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 extern char **environ;
@@ -107,7 +112,91 @@ bool gstreamerPlays(const QString &file, QString *out)
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Free bytes of the file system that holds `path`.
+qint64 freeBytes(const QString &path)
+{
+    struct statvfs v {};
+    if (statvfs(QFile::encodeName(path).constData(), &v) != 0)
+        return -1;
+    return qint64(v.f_bavail) * qint64(v.f_frsize);
+}
+
+// A PulseAudio server of the test's own, which it may kill: a sine source as
+// its only input, so that the sound before the kill is not silent.
+class PrivateSoundServer {
+public:
+    explicit PrivateSoundServer(const QString &dir) : m_dir(dir)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
+        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir);
+        env.remove(QStringLiteral("PULSE_SERVER"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("pulseaudio"),
+                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
+                         QStringLiteral("--log-target=stderr"), QStringLiteral("--log-level=0"), QStringLiteral("-L"),
+                         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket()),
+                         QStringLiteral("-L"), QStringLiteral("module-sine-source source_name=tone frequency=440")});
+        QElapsedTimer t;
+        t.start();
+        while (m_process.state() != QProcess::NotRunning && t.elapsed() < 10000 && !answers())
+            QTest::qWait(100);
+    }
+    ~PrivateSoundServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    QString server() const { return QStringLiteral("unix:") + socket(); }
+    bool answers() const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PULSE_SERVER"), server());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+        return p.waitForFinished(3000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    void kill()
+    {
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished();
+    }
+
+private:
+    QString socket() const { return m_dir + QStringLiteral("/native"); }
+    QString m_dir;
+    QProcess m_process;
+};
+
+// PULSE_SERVER set for a scope.
+class SoundServerChoice {
+public:
+    explicit SoundServerChoice(const QString &server)
+        : m_had(qEnvironmentVariableIsSet("PULSE_SERVER")), m_old(qgetenv("PULSE_SERVER"))
+    {
+        qputenv("PULSE_SERVER", server.toLocal8Bit());
+    }
+    ~SoundServerChoice()
+    {
+        if (m_had)
+            qputenv("PULSE_SERVER", m_old);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
 } // namespace
+
+static pid_t spawnScreen(QByteArray *display);
 
 class TestScreenCapture : public QObject {
     Q_OBJECT
@@ -127,9 +216,13 @@ private slots:
     void badInputLeavesErrorAndObjectUsable_data();
     void badInputLeavesErrorAndObjectUsable();
     void fullDiskIsReported();
+    void diskFilledWhileRecordingIsToldAtOnce();
+    void lostSoundServerLeavesPictureAndSilence();
+    void blockSourceIsRecordedWhole();
     void noSoundServerGivesVideoOnly();
     void stalledMicrophoneIsFilledWithSilence();
     void killedCapturePlaysUpToTheKill();
+    void lostDisplayIsToldAndTheFileCompleted();
     void listsEncodersAndSources();
     void cleanupTestCase();
 
@@ -138,6 +231,8 @@ private:
     QTemporaryDir m_dir;
     QString m_stallSource; // a null source of this test's own, which it may suspend
     QString m_stallModule;
+    QString m_toneSource; // module-sine-source: two-second blocks, rendered ahead
+    QString m_toneModule;
     std::unique_ptr<Scene> m_red, m_blue;
     int m_count = 0;
 };
@@ -157,12 +252,19 @@ void TestScreenCapture::initTestCase()
                                             {QStringLiteral("load-module"), QStringLiteral("module-null-source"),
                                              QStringLiteral("source_name=") + m_stallSource})
                         .trimmed();
+    m_toneSource = QStringLiteral("capture_test_tone_%1").arg(QCoreApplication::applicationPid());
+    m_toneModule = TestSupport::runCommand(QStringLiteral("pactl"),
+                                           {QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                                            QStringLiteral("source_name=") + m_toneSource,
+                                            QStringLiteral("frequency=440")})
+                       .trimmed();
 }
 
 void TestScreenCapture::cleanupTestCase()
 {
-    if (!m_stallModule.isEmpty())
-        QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_stallModule});
+    for (const QString &module : {m_stallModule, m_toneModule})
+        if (!module.isEmpty())
+            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
 }
 
 QString TestScreenCapture::record(FfmpegScreenCapture &c, int ms)
@@ -496,6 +598,165 @@ void TestScreenCapture::fullDiskIsReported()
     QVERIFY2(!file.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
 }
 
+void TestScreenCapture::diskFilledWhileRecordingIsToldAtOnce()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a small disk needs root");
+    const QString disk = m_dir.filePath(QStringLiteral("small-disk"));
+    QVERIFY(QDir().mkpath(disk));
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                    QStringLiteral("size=1500k"), QStringLiteral("tmpfs"), disk})
+        != 0)
+        QSKIP("a tmpfs could not be mounted here");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), disk}); });
+    FfmpegScreenCapture c;
+    setRect(c, BlueArea);
+    c.OutputFile = disk + QStringLiteral("/video.wmv");
+    int failures = 0;
+    QString told;
+    QElapsedTimer clock;
+    qint64 toldAt = -1;
+    c.onFailure = [&](const QString &reason) {
+        ++failures;
+        told = reason;
+        toldAt = clock.elapsed();
+        QVERIFY(QThread::currentThread() == qApp->thread());
+    };
+    c.StartCapture();
+    clock.start();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    runFor(2000);
+    QVERIFY(toldAt < 0);
+    // Something else takes the disk but for a few kilobytes, which the video
+    // fills within a tenth of a second.
+    const qint64 fillAt = clock.elapsed();
+    {
+        QFile filler(disk + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(int(freeBytes(disk) - 8 * 1024), 'x'));
+    }
+    while (toldAt < 0 && clock.elapsed() < 20000)
+        QTest::qWait(10);
+    QVERIFY2(toldAt >= 0, qPrintable(QStringLiteral("%1 bytes free; %2").arg(freeBytes(disk)).arg(c.lastError())));
+    QVERIFY2(toldAt - fillAt < 2000, qPrintable(QStringLiteral("filled at %1 ms, told at %2 ms").arg(fillAt).arg(toldAt)));
+    QVERIFY2(told.contains(QStringLiteral("no space left on device"), Qt::CaseInsensitive), qPrintable(told));
+    QCOMPARE(c.lastError(), told);
+    runFor(1000);
+    QCOMPARE(failures, 1);
+    // The engine has stopped: Stop is harmless and keeps the reason.
+    c.StopCapture();
+    QCOMPARE(c.lastError(), told);
+    // Nothing of the engine's is left on the disk but the video.
+    QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).join(u','), QStringLiteral("filler,video.wmv"));
+
+    // What was written plays up to the moment the disk filled, and is
+    // finished: its header holds its real length.
+    const ProbedFile f = probeFile(c.OutputFile);
+    QVERIFY(f.opened && f.video());
+    const double filledSeconds = fillAt / 1000.0;
+    QVERIFY2(qAbs(f.durationSeconds - filledSeconds) <= 1.0,
+             qPrintable(QStringLiteral("%1 s long, full after %2 s").arg(f.durationSeconds).arg(filledSeconds)));
+    QVERIFY2(qAbs(f.video()->lastSeconds - filledSeconds) <= 1.0, qPrintable(QString::number(f.video()->lastSeconds)));
+    int total = 0;
+    decodeFrames(c.OutputFile, {}, &total);
+    QVERIFY2(total >= f.video()->packets - 1 && total > 24, qPrintable(QString::number(total)));
+    QString out;
+    QVERIFY2(gstreamerPlays(c.OutputFile, &out), qPrintable(out));
+
+    // And records again where there is room.
+    setRect(c, RedArea);
+    const QString again = record(c, 500);
+    QVERIFY2(!again.isEmpty() && c.lastError().isEmpty(), qPrintable(c.lastError()));
+}
+
+void TestScreenCapture::lostSoundServerLeavesPictureAndSilence()
+{
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    PrivateSoundServer server(runtime.path());
+    if (!server.answers())
+        QSKIP("no PulseAudio server of the test's own could be started");
+    const SoundServerChoice choice(server.server());
+
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    c.OutputFile = m_dir.filePath(QStringLiteral("sound-lost.wmv"));
+    QStringList lost, failed;
+    c.onSoundLost = [&](const QString &reason) { lost << reason; };
+    c.onFailure = [&](const QString &reason) { failed << reason; };
+    c.StartCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    QCOMPARE(c.figures().soundSource, QStringLiteral("tone"));
+    runFor(3000);
+    server.kill();
+    QElapsedTimer sinceKill;
+    sinceKill.start();
+    while (lost.isEmpty() && sinceKill.elapsed() < 3000)
+        QTest::qWait(10);
+    QVERIFY2(sinceKill.elapsed() < 1000, qPrintable(QString::number(sinceKill.elapsed())));
+    runFor(3000);
+    c.StopCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    QCOMPARE(lost.size(), 1);
+    QVERIFY2(lost[0].contains(QStringLiteral("sound")), qPrintable(lost[0]));
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.join(u'|')));
+
+    // Picture to the end; the tone up to the kill, silence after it.
+    const ProbedFile f = probeFile(c.OutputFile);
+    QVERIFY(f.video() && f.audio());
+    QVERIFY2(qAbs(f.video()->lastSeconds - 6.0) <= 0.4, qPrintable(QString::number(f.video()->lastSeconds)));
+    QVERIFY2(qAbs(double(f.video()->packets) - 6.0 * 24) <= 10, qPrintable(QString::number(f.video()->packets)));
+    QVERIFY2(f.audio()->lastSeconds > f.video()->lastSeconds - 0.3, qPrintable(QString::number(f.audio()->lastSeconds)));
+    const std::vector<double> levels = soundLevels(c.OutputFile, 0.5);
+    QVERIFY2(levels.size() >= 11, qPrintable(QString::number(levels.size())));
+    QStringList shown;
+    for (double l : levels)
+        shown << QString::number(l, 'f', 3);
+    for (size_t i = 0; i < 5; ++i)
+        QVERIFY2(levels[i] > 0.05, qPrintable(shown.join(u' ')));
+    for (size_t i = 8; i < levels.size(); ++i)
+        QVERIFY2(levels[i] < 0.001, qPrintable(shown.join(u' ')));
+}
+
+// module-sine-source renders two seconds at a time, ahead: every half second
+// of the recording holds its tone, on both sides of a pause.
+void TestScreenCapture::blockSourceIsRecordedWhole()
+{
+    if (m_toneModule.isEmpty())
+        QSKIP("pactl could not add a sine source");
+    FfmpegScreenCapture c;
+    setRect(c, RedArea);
+    c.AudioSource = m_toneSource;
+    c.OutputFile = m_dir.filePath(QStringLiteral("tone.wmv"));
+    c.StartCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    QCOMPARE(c.figures().soundSource, m_toneSource);
+    runFor(3300);
+    c.PauseCapture();
+    runFor(1300);
+    c.StartCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    runFor(3300);
+    const FfmpegScreenCapture::Figures during = c.figures();
+    c.StopCapture();
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+
+    const ProbedFile f = probeFile(c.OutputFile);
+    QVERIFY(f.video() && f.audio());
+    QVERIFY2(qAbs(f.video()->lastSeconds - 6.6) <= 0.4, qPrintable(QString::number(f.video()->lastSeconds)));
+    // Sound rendered for times after the stop is not in the file.
+    QVERIFY2(qAbs(f.audio()->lastSeconds - f.video()->lastSeconds) < 0.3,
+             qPrintable(QStringLiteral("%1 / %2").arg(f.audio()->lastSeconds).arg(f.video()->lastSeconds)));
+    const std::vector<double> levels = soundLevels(c.OutputFile, 0.5);
+    QStringList shown;
+    for (double l : levels)
+        shown << QString::number(l, 'f', 3);
+    QVERIFY2(levels.size() >= size_t(f.video()->lastSeconds / 0.5) - 1, qPrintable(shown.join(u' ')));
+    for (size_t i = 0; i + 1 < size_t(f.video()->lastSeconds / 0.5); ++i)
+        QVERIFY2(levels[i] > 0.05, qPrintable(QStringLiteral("half second %1: %2").arg(i).arg(shown.join(u' '))));
+    QVERIFY2(during.silenceSamples < 4800, qPrintable(QString::number(during.silenceSamples)));
+}
+
 void TestScreenCapture::noSoundServerGivesVideoOnly()
 {
     const QByteArray server = qgetenv("PULSE_SERVER");
@@ -569,6 +830,51 @@ void TestScreenCapture::killedCapturePlaysUpToTheKill()
     QVERIFY2(gstreamerPlays(file, &out), qPrintable(out));
 }
 
+void TestScreenCapture::lostDisplayIsToldAndTheFileCompleted()
+{
+    QByteArray display;
+    const pid_t screen = spawnScreen(&display);
+    if (screen <= 0)
+        QSKIP("no Xvfb of the test's own could be started");
+    const QString file = m_dir.filePath(QStringLiteral("display-lost.wmv"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VANTOREL_DISPLAY_CHILD"), file);
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains("started") && t.elapsed() < 10000) {
+        child.waitForReadyRead(100);
+        out += child.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("started\n"), out.constData());
+    runFor(3000);
+    kill(screen, SIGKILL);
+    waitpid(screen, nullptr, 0);
+    QVERIFY(child.waitForFinished(10000));
+    out += child.readAllStandardOutput();
+    QCOMPARE(child.exitCode(), 0);
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("failed after (\\d+) ms: (.*)\nstopped: (.*)\n")).match(QString::fromLocal8Bit(out));
+    QVERIFY2(m.hasMatch(), out.constData());
+    QVERIFY2(m.captured(2).contains(QStringLiteral("X display")), out.constData());
+    QCOMPARE(m.captured(3), m.captured(2)); // Stop after the failure keeps the reason
+    const double failedAfter = m.captured(1).toDouble() / 1000.0;
+    QVERIFY2(failedAfter < 3.0 + 2.0, out.constData());
+
+    // The encoders were sound: the file is finished, with its real length.
+    const ProbedFile f = probeFile(file);
+    QVERIFY(f.opened && f.video() && f.audio());
+    QVERIFY2(qAbs(f.durationSeconds - 3.0) <= 1.0, qPrintable(QString::number(f.durationSeconds)));
+    QVERIFY2(qAbs(f.video()->lastSeconds - 3.0) <= 1.0, qPrintable(QString::number(f.video()->lastSeconds)));
+    QString played;
+    QVERIFY2(gstreamerPlays(file, &played), qPrintable(played));
+}
+
 void TestScreenCapture::listsEncodersAndSources()
 {
     FfmpegScreenCapture c;
@@ -587,6 +893,34 @@ void TestScreenCapture::listsEncodersAndSources()
     c.AudioLineCount(); // the null source has no ports; the call must simply answer
 }
 
+// The child of the display test: records until the display goes, then tells
+// what the engine said, on stdout.
+static int childLosingDisplay(int argc, char **argv, const QString &file)
+{
+    QCoreApplication app(argc, argv);
+    FfmpegScreenCapture c;
+    setRect(c, QRect(0, 0, 746, 420));
+    c.OutputFile = file;
+    QElapsedTimer sinceStart;
+    c.onFailure = [&](const QString &reason) {
+        std::printf("failed after %lld ms: %s\n", (long long)sinceStart.elapsed(), qPrintable(reason));
+        c.StopCapture();
+        std::printf("stopped: %s\n", qPrintable(c.lastError()));
+        std::fflush(stdout);
+        app.quit();
+    };
+    c.StartCapture();
+    sinceStart.start();
+    if (!c.lastError().isEmpty()) {
+        std::printf("not started: %s\n", qPrintable(c.lastError()));
+        return 2;
+    }
+    std::printf("started\n");
+    std::fflush(stdout);
+    QTimer::singleShot(20000, &app, [&] { app.exit(3); });
+    return app.exec();
+}
+
 // The child of the kill test: records until it is killed.
 static int childCapture(const QString &file)
 {
@@ -600,10 +934,8 @@ static int childCapture(const QString &file)
     return 0;
 }
 
-// The pictures are checked pixel by pixel, so the test records a screen of
-// its own, where no other test's window can cover the scenes. Without Xvfb
-// it falls back to DISPLAY.
-static pid_t startPrivateScreen()
+// An Xvfb of its own; its display name goes to `display`.
+static pid_t spawnScreen(QByteArray *display)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -634,7 +966,19 @@ static pid_t startPrivateScreen()
         }
         return 0;
     }
-    qputenv("DISPLAY", QByteArray(":") + QByteArray::fromStdString(number));
+    *display = QByteArray(":") + QByteArray::fromStdString(number);
+    return pid;
+}
+
+// The pictures are checked pixel by pixel, so the test records a screen of
+// its own, where no other test's window can cover the scenes. Without Xvfb
+// it falls back to DISPLAY.
+static pid_t startPrivateScreen()
+{
+    QByteArray display;
+    const pid_t pid = spawnScreen(&display);
+    if (pid > 0)
+        qputenv("DISPLAY", display);
     return pid;
 }
 
@@ -642,6 +986,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet("VANTOREL_CAPTURE_CHILD"))
         return childCapture(qEnvironmentVariable("VANTOREL_CAPTURE_CHILD"));
+    if (qEnvironmentVariableIsSet("VANTOREL_DISPLAY_CHILD"))
+        return childLosingDisplay(argc, argv, qEnvironmentVariable("VANTOREL_DISPLAY_CHILD"));
     const pid_t screen = startPrivateScreen();
     int result = 0;
     {
