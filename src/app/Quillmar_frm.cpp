@@ -169,5 +169,5 @@ void Quillmar_frm::center_form()
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    move(centeredPosition(screen->geometry().size(), frameGeometry().size()));
+    move(centeredPosition(screen->geometry(), frameGeometry().size()));
 }
