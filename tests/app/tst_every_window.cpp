@@ -215,6 +215,8 @@ private slots:
     void cleanupTestCase();
     void captionsFit_data();
     void captionsFit();
+    void windowsShowTheirRoleAndTitle_data();
+    void windowsShowTheirRoleAndTitle();
 
 private:
     QWidget *windowNamed(const QString &name);
@@ -307,6 +309,39 @@ void TestEveryWindow::captionsFit()
         TestSupport::saveScreenshot(shown, QStringLiteral("captions-%1.png").arg(tag));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void TestEveryWindow::windowsShowTheirRoleAndTitle_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("main window") << "main window" << "Vantorel Recorder (Version 3.13.0)";
+    QTest::newRow("about box") << "about box" << "About Vantorel Recorder ";
+    QTest::newRow("microphone window") << "microphone window" << QString();
+    QTest::newRow("options window") << "options window" << QString();
+    QTest::newRow("review window") << "review window" << QString();
+    QTest::newRow("screen-mode window") << "screen-mode window" << "Record Screen";
+}
+
+// A screen reader finds each window as a frame or a dialog, by its title.
+void TestEveryWindow::windowsShowTheirRoleAndTitle()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, title);
+    QWidget *w = windowNamed(window);
+    QVERIFY(w);
+    if (!title.isEmpty())
+        QCOMPARE(w->windowTitle(), title);
+    QVERIFY(!w->windowTitle().trimmed().isEmpty());
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(iface);
+    const QAccessible::Role role = iface->role();
+    QVERIFY2(role == QAccessible::Window || role == QAccessible::Dialog, qPrintable(QString::number(role, 16)));
+    QCOMPARE(iface->text(QAccessible::Name), w->windowTitle());
+    // The application lists it among its windows.
+    QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+    QVERIFY(application);
+    QVERIFY(application->indexOfChild(iface) >= 0);
 }
 
 QTEST_MAIN(TestEveryWindow)

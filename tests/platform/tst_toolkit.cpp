@@ -4,6 +4,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/ExplorerBar.h"
 #include "platform/ImageBox.h"
+#include "platform/Shell.h"
 #include "platform/fakes/ScriptedDialogs.h"
 #include "platform/fakes/ScriptedMessageBoxes.h"
 
@@ -27,6 +28,7 @@ private slots:
     void patternFileNameListsItsFiles_data();
     void patternFileNameListsItsFiles();
     void messageBoxTitleAndDefault();
+    void noBrowserIsToldInAMessageBox();
     void imageBoxLoadsResizesAndDraws();
 };
 
@@ -314,6 +316,38 @@ void TestToolkit::imageBoxLoadsResizesAndDraws()
     QTest::mousePress(&box, Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 40));
     QCOMPARE(down.size(), 1);
     QCOMPARE(down.at(0), (QList<QVariant>{1, 1, 30, 40}));
+}
+
+// The real shell on a system where no browser can be found: the presenter
+// gets a message box, not a line on standard error.
+void TestToolkit::noBrowserIsToldInAMessageBox()
+{
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    for (const char *name : {"BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP"})
+        qunsetenv(name);
+
+    QtShell shell;
+    ScriptedMessageBoxes messages;
+    QWidget owner;
+    const bool opened = openAddress(shell, messages, "http://vantorel.example/quillmar", &owner);
+
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    if (!defaultBrowser.isNull())
+        qputenv("DEFAULT_BROWSER", defaultBrowser);
+    if (!desktop.isNull())
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
+
+    QVERIFY(!opened);
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown.first().text, noBrowserMessage("http://vantorel.example/quillmar"));
+    QCOMPARE(messages.shown.first().title, applicationTitle());
 }
 
 QTEST_MAIN(TestToolkit)
