@@ -1,25 +1,13 @@
 // Every window of the program as the presenter meets it: each caption shown
 // whole at its place, and each window known to a screen reader by its role
 // and title.
-#include "Quillmar_frm.h"
-#include "RecorderApp.h"
+#include "ProgramFixture.h"
 #include "audio/mic_frm.h"
 #include "frmAbout.h"
 #include "platform/AsxToolbar.h"
 #include "platform/ExplorerBar.h"
-#include "platform/WindowSystem.h"
-#include "platform/fakes/FakeBrowser.h"
-#include "platform/fakes/FakeCamera.h"
-#include "platform/fakes/FakeMixer.h"
-#include "platform/fakes/FakeScreenCapture.h"
-#include "platform/fakes/FakeWaveIn.h"
-#include "platform/fakes/RecordingShell.h"
-#include "platform/fakes/ScriptedDialogs.h"
-#include "platform/fakes/ScriptedMessageBoxes.h"
 #include "recording/CaptureOptions_frm.h"
 #include "recording/FullScreen_frm.h"
-#include "recording/preview_frm.h"
-#include "support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -33,33 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-// The program on fakes: no camera, browser, sound server or capture.
-struct Program {
-    TestSupport::ScopedAppData appData;
-    ScriptedMessageBoxes messages;
-    ScriptedDialogs dialogs;
-    RecordingShell shell;
-    X11WindowSystem windows;
-    FakeMixer mixer;
-    FakeWaveIn waveIn;
-    std::unique_ptr<RecorderApp> app;
-    std::unique_ptr<preview_frm> review;
-
-    Program()
-    {
-        RecorderApp::Components c;
-        c.platform = PlatformServices{&messages, &dialogs, &shell, &windows,
-                                      [](QWidget &) { return std::unique_ptr<Camera>(new FakeCamera); }};
-        c.mixer = &mixer;
-        c.waveIn = &waveIn;
-        c.captureFactory = [] { return std::unique_ptr<ScreenCapture>(new FakeScreenCapture); };
-        app = std::make_unique<RecorderApp>(std::move(c));
-        Quillmar_frm &w = app->window();
-        w.endProgram = [] {};
-        w.browserFactory = [](QWidget *parent) { return std::unique_ptr<Browser>(new FakeBrowser(parent)); };
-    }
-};
 
 QString pathOf(const QWidget *w)
 {
