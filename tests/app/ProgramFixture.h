@@ -33,7 +33,11 @@ struct Program {
     {
         RecorderApp::Components c;
         c.platform = PlatformServices{&messages, &dialogs, &shell, &windows,
-                                      [](QWidget &) { return std::unique_ptr<Camera>(new FakeCamera); }};
+                                      [](QWidget &) {
+                                          auto camera = std::make_unique<FakeCamera>();
+                                          camera->devices << FakeCamera::Device{QStringLiteral("Desk Camera"), {}};
+                                          return std::unique_ptr<Camera>(std::move(camera));
+                                      }};
         c.mixer = &mixer;
         c.waveIn = &waveIn;
         c.captureFactory = [this] {

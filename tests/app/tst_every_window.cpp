@@ -4,6 +4,7 @@
 #include "ProgramFixture.h"
 #include "audio/mic_frm.h"
 #include "frmAbout.h"
+#include "media/CameraPanel.h"
 #include "platform/AsxToolbar.h"
 #include "platform/ExplorerBar.h"
 #include "recording/CaptureOptions_frm.h"
@@ -12,8 +13,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QStyleOptionGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QTextDocumentFragment>
@@ -64,6 +68,16 @@ CaptionRoom captionRoom(QWidget *w)
             return {room, wrapped.size()};
         }
         return {room, fm.size(0, text)};
+    }
+    if (auto *box = qobject_cast<QGroupBox *>(w)) {
+        if (box->title().trimmed().isEmpty())
+            return {};
+        QStyleOptionGroupBox opt;
+        opt.initFrom(box);
+        opt.text = box->title();
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, box);
+        return {QRect(label.topLeft(), QPoint(box->rect().right(), label.bottom())), fm.size(0, box->title())};
     }
     auto *button = qobject_cast<QAbstractButton *>(w);
     if (!button || button->text().trimmed().isEmpty())
@@ -116,9 +130,11 @@ CaptionRoom captionRoom(QWidget *w)
 
 // What is wrong with the captions under `root`: a caption wider or taller
 // than its room, cut off by its parent, or under a sibling stacked above it.
-QStringList captionFaults(QWidget *root)
+QStringList captionFaults(QWidget *root, int *checked = nullptr)
 {
     QStringList faults;
+    if (checked)
+        *checked = 0;
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *w : std::as_const(widgets)) {
@@ -134,6 +150,8 @@ QStringList captionFaults(QWidget *root)
             outOfSight = outOfSight || !p->parentWidget()->rect().intersects(p->geometry());
         if (outOfSight)
             continue;
+        if (checked)
+            ++*checked;
         const QString where = pathOf(w) + QStringLiteral(" \"") + plainText(w->property("text").toString()) + u'"';
         if (c.needed.width() > c.room.width() || c.needed.height() > c.room.height()) {
             faults << QStringLiteral("%1 needs %2 x %3, has %4 x %5")
@@ -157,12 +175,21 @@ QStringList captionFaults(QWidget *root)
             faults << where + QStringLiteral(" is cut off by its parent");
             continue;
         }
+        // A caption wholly behind a sibling is out of sight by design (the
+        // side layout's button behind the other layouts' surfaces); one that
+        // a sibling covers in part is cut.
         const QObjectList siblings = parent->children();
+        QStringList coveredBy;
+        bool hidden = false;
         for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
             auto *above = qobject_cast<QWidget *>(siblings.at(i));
-            if (above && !above->isWindow() && above->isVisibleTo(parent) && above->geometry().intersects(text))
-                faults << where + QStringLiteral(" is covered by ") + pathOf(above);
+            if (!above || above->isWindow() || !above->isVisibleTo(parent) || !above->geometry().intersects(text))
+                continue;
+            hidden = hidden || above->geometry().contains(text);
+            coveredBy << pathOf(above);
         }
+        if (!hidden && !coveredBy.isEmpty())
+            faults << where + QStringLiteral(" is covered by ") + coveredBy.join(QStringLiteral(", "));
     }
     return faults;
 }
@@ -176,6 +203,8 @@ private slots:
     void cleanupTestCase();
     void captionsFit_data();
     void captionsFit();
+    void mainWindowCaptionsInEachLayout_data();
+    void mainWindowCaptionsInEachLayout();
     void windowsShowTheirRoleAndTitle_data();
     void windowsShowTheirRoleAndTitle();
 
@@ -195,6 +224,9 @@ void TestEveryWindow::initTestCase()
     w.main_TB->click(QStringLiteral("more"));
     for (ExplorerBarGroup *group : w.ebDemo->Groups())
         group->setState(1);
+    // The camera switched on: its "Settings" caption shows.
+    w.cameraPanel().Option6->click();
+    QTRY_VERIFY(w.cameraPanel().Label14->isVisibleTo(&w));
     m_program->review = std::make_unique<preview_frm>(w.CommonDialog1, QStringLiteral("no_video"), &w);
     for (QWidget *window : std::initializer_list<QWidget *>{
              &w.aboutBox(), &m_program->app->micWindow(), &m_program->app->optionsWindow(), m_program->review.get(),
@@ -252,7 +284,12 @@ void TestEveryWindow::captionsFit()
         QWidget *panel = root->findChild<QWidget *>(part);
         QVERIFY2(panel, qPrintable(part));
         QVERIFY(panel->isVisibleTo(root));
-        faults = captionFaults(panel);
+        int checked = 0;
+        faults = captionFaults(panel, &checked);
+        // The whiteboard's, the web and the YouTube panels show pictures only.
+        const QStringList pictureOnly{"textBoard_pic", "PicWeb", "yt_pic"};
+        if (!pictureOnly.contains(part))
+            QVERIFY2(checked > 0, "the panel shows no caption at all");
     } else {
         const QStringList panels{"PicDraw1", "Pic_notes", "textBoard_pic", "Picture2", "PicWeb", "yt_pic"};
         for (const QString &fault : captionFaults(root)) {
@@ -268,6 +305,40 @@ void TestEveryWindow::captionsFit()
         QWidget *shown = part.isEmpty() ? root : root->findChild<QWidget *>(part);
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
         TestSupport::saveScreenshot(shown, QStringLiteral("captions-%1.png").arg(tag));
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void TestEveryWindow::mainWindowCaptionsInEachLayout_data()
+{
+    QTest::addColumn<QString>("layout");
+    for (const char *layout : {"camera only", "side by side", "mixed", "media only", "short menu"})
+        QTest::newRow(layout) << QString::fromLatin1(layout);
+}
+
+// The stage's own captions ("Change Background" in the side layout), the
+// toolbar and the status bar, as each layout and the short menu show them.
+void TestEveryWindow::mainWindowCaptionsInEachLayout()
+{
+    QFETCH(QString, layout);
+    Quillmar_frm &w = m_program->app->window();
+    if (layout == u"camera only")
+        w.Picture19_Click();
+    else if (layout == u"side by side")
+        w.Picture4_Click();
+    else if (layout == u"mixed")
+        w.Picture17_Click();
+    else if (layout == u"media only")
+        w.Picture26_Click();
+    else
+        w.main_TB->click(QStringLiteral("less"));
+    QTest::qWait(20);
+    if (layout == u"side by side")
+        QVERIFY(w.changeback_btn->isVisibleTo(&w));
+    QStringList faults;
+    for (const QString &fault : captionFaults(&w)) {
+        if (!fault.contains(QStringLiteral("/ebDemo/")))
+            faults << fault;
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
