@@ -58,7 +58,7 @@ void TestSideMenuFocus::typeClickBoldTypeAgain()
     // A real click on the red swatch, through the X server.
     QWidget *red = w.whiteboard().Picture8;
     const QPoint at = red->mapToGlobal(red->rect().center());
-    QCOMPARE(QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+    QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()),
                                            "click", "1"}),
              0);
     QTRY_VERIFY(w.textBoard_txt->textCursor().charFormat().foreground().color() == QColor(255, 0, 0));
