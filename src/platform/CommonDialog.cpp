@@ -146,7 +146,7 @@ FileDialogAnswer QtDialogBackend::askFile(QWidget *parent, const FileDialogReque
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         ListingOnShow *listing = new ListingOnShow(request.listing, &dialog);
         dialog.installEventFilter(listing);
-    } else if (!request.fileName.isEmpty()) {
+    } else if (!request.fileName.isEmpty() && !request.fileName.contains(u'*')) {
         dialog.selectFile(request.fileName);
     }
 
