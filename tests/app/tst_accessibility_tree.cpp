@@ -15,6 +15,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -106,20 +107,37 @@ public:
         return qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
     }
 
-    // This program's windows as "role: title", as the registry lists them.
-    QStringList windows()
+    // This program's windows, as the registry lists them.
+    QList<Node> windowNodes()
     {
         const Node desktop{QStringLiteral("org.a11y.atspi.Registry"),
                            QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))};
         for (const Node &app : children(desktop)) {
-            if (name(app) != QCoreApplication::applicationName())
-                continue;
-            QStringList found;
-            for (const Node &window : children(app))
-                found << roleName(window) + QStringLiteral(": ") + name(window);
-            return found;
+            if (name(app) == QCoreApplication::applicationName())
+                return children(app);
         }
         return {};
+    }
+
+    // The same as "role: title".
+    QStringList windows()
+    {
+        QStringList found;
+        for (const Node &window : windowNodes())
+            found << roleName(window) + QStringLiteral(": ") + name(window);
+        return found;
+    }
+
+    // "role: name" of everything under `node`, a few levels deep.
+    QStringList descendants(const Node &node, int depth = 3)
+    {
+        QStringList found;
+        for (const Node &child : children(node)) {
+            found << roleName(child) + QStringLiteral(": ") + name(child);
+            if (depth > 1)
+                found += descendants(child, depth - 1);
+        }
+        return found;
     }
 
 private:
@@ -167,6 +185,14 @@ void TestAccessibilityTree::everyWindowIsAFrameOrDialog()
                            [&](QWidget *window) { return hasWindow(seen, window->windowTitle()); });
     }, 10000));
     QVERIFY2(!seen.join(u'\n').contains(QStringLiteral("filler")), qPrintable(seen.join(u'\n')));
+
+    // The about box's notice line is a link.
+    QStringList inAbout;
+    for (const Node &node : atspi.windowNodes()) {
+        if (atspi.name(node) == w.aboutBox().windowTitle())
+            inAbout = atspi.descendants(node);
+    }
+    QVERIFY2(inAbout.contains(QStringLiteral("link: ") + w.aboutBox().Label1->text()), qPrintable(inAbout.join(u'\n')));
     for (QWidget *window : windows)
         window->hide();
     p.review.reset();
