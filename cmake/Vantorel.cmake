@@ -15,12 +15,12 @@ function(vantorel_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# vantorel_test(NAME source.cpp LIBS ... [LABELS ...] [TIMEOUT s] [SERIAL]): one QTest program,
-# registered with ctest. SERIAL runs it alone: for tests that grab the shared
+# vantorel_test(NAME source.cpp LIBS ... [LABELS ...] [TIMEOUT s] [SERIAL] [SESSION_BUS]): one QTest
+# program, registered with ctest. SERIAL runs it alone: for tests that grab the shared
 # screen or count the machine's LibreOffice processes, which other tests'
-# windows and imports would disturb.
+# windows and imports would disturb. SESSION_BUS runs it on a D-Bus session of its own.
 function(vantorel_test name source)
-  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;SESSION_BUS" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
@@ -29,7 +29,11 @@ function(vantorel_test name source)
     VANTOREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     VANTOREL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_dependencies(${name} program_folder)
-  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_SESSION_BUS)
+    add_test(NAME ${name} COMMAND dbus-run-session -- $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

@@ -9,6 +9,7 @@
 #include "media/CameraPanel.h"
 #include "drawing/DrawingBoardWidgets.h"
 #include "frmAbout.h"
+#include "platform/Accessibility.h"
 #include "media/SlideDeck.h"
 #include "media/SlideImport.h"
 #include "media/SlideInk.h"
@@ -38,12 +39,13 @@ Quillmar_frm::Quillmar_frm(ProgramState &state, const PlatformServices &platform
       CommonDialog4(*platform.dialogs, this), m_state(state), m_platform(platform),
       m_actions(actions)
 {
+    installAccessibility();
     setObjectName(QStringLiteral("Quillmar_frm"));
     setFixedSize(twipsToPixels(ClientWidthTwips), twipsToPixels(ClientHeightTwips));
     setWindowTitle(QStringLiteral("Vantorel Recorder"));
 
     frmAboutInstance.setFactory([this] {
-        auto box = std::make_unique<frmAbout>(*m_platform.shell, this);
+        auto box = std::make_unique<frmAbout>(*m_platform.shell, *m_platform.messages, this);
         connect(box.get(), &frmAbout::unloaded, this, [this] {
             // Destroyed once the close has finished; the next reference makes a new box.
             if (frmAbout *old = frmAboutInstance.release())
@@ -169,5 +171,5 @@ void Quillmar_frm::center_form()
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    move(centeredPosition(screen->geometry().size(), frameGeometry().size()));
+    move(centeredPosition(screen->geometry(), frameGeometry().size()));
 }

@@ -84,6 +84,7 @@ void Quillmar_frm::ebDemo_ItemClick(ExplorerBarItem *item)
         frmAbout &box = aboutBox();
         box.exec();
     } else if (key == u"onlinesupport") {
-        m_platform.shell->open(QStringLiteral("http://") + Settings::ServiceHost() + QStringLiteral("/v3/support/"), this);
+        openAddress(*m_platform.shell, *m_platform.messages,
+                    QStringLiteral("http://") + Settings::ServiceHost() + QStringLiteral("/v3/support/"), this);
     }
 }

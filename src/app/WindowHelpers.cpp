@@ -13,10 +13,10 @@ void SetMinimizeButton(WindowSystem &windows, QWidget *frm, bool enable)
     windows.setMinimizeButton(frm, enable);
 }
 
-QPoint centeredPosition(QSize screen, QSize window)
+QPoint centeredPosition(const QRect &screen, QSize window)
 {
     // Computed in twips, as the window's position is kept, then back to pixels.
     const float left = (float(pixelsToTwips(screen.width())) - float(pixelsToTwips(window.width()))) / 2.0f;
     const float top = (float(pixelsToTwips(screen.height())) - float(pixelsToTwips(window.height()))) / 2.0f;
-    return QPoint(twipsToPixels(left), twipsToPixels(top));
+    return screen.topLeft() + QPoint(twipsToPixels(left), twipsToPixels(top));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 class QWidget;
@@ -14,9 +15,10 @@ void SetTopMost(WindowSystem &windows, QWidget *window, bool OnTop);
 // activating it.
 void SetMinimizeButton(WindowSystem &windows, QWidget *frm, bool enable);
 
-// Where a window of `window` size stands when centred on a screen of `screen`
-// size; negative when the window is larger than the screen.
-QPoint centeredPosition(QSize screen, QSize window);
+// Where a window of `window` size stands when centred on the screen whose
+// geometry is `screen` (a second monitor has its origin away from 0, 0);
+// left of or above that origin when the window is larger than the screen.
+QPoint centeredPosition(const QRect &screen, QSize window);
 
 // The two-way choice: a copy of `a` when `flag` is non-zero, else of `b`.
 template <class T>

@@ -1,6 +1,7 @@
 #include "frmAbout.h"
 
 #include "core/Settings.h"
+#include "platform/Accessibility.h"
 #include "platform/Shell.h"
 
 #include <QCloseEvent>
@@ -42,8 +43,8 @@ QPixmap productPicture(int w, int h, bool camera)
 
 } // namespace
 
-frmAbout::frmAbout(Shell &shell, QWidget *owner)
-    : QDialog(owner), m_shell(shell), m_owner(owner)
+frmAbout::frmAbout(Shell &shell, MessageBoxes &messages, QWidget *owner)
+    : QDialog(owner), m_shell(shell), m_messages(messages), m_owner(owner)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Vantorel Recorder "));
@@ -76,6 +77,7 @@ frmAbout::frmAbout(Shell &shell, QWidget *owner)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(96, 72, 308, 100);
     Text1->setReadOnly(true);
+    Text1->setTabChangesFocus(true);
     Text1->setPlainText(QStringLiteral(
         "Vantorel Recorder is a tool for instructors, students and business professionals. "
         "It records PowerPoint presentations together with the presenter's video, the slides, "
@@ -83,12 +85,11 @@ frmAbout::frmAbout(Shell &shell, QWidget *owner)
         "while recording."));
     Text1->setAccessibleName(QStringLiteral("About the program"));
 
-    Label1 = new QLabel(QStringLiteral("Copyright \u00A9 Vantorel. Visit the product page."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(96, 180, 308, 20);
-    Label1->setCursor(Qt::PointingHandCursor);
-    Label1->setStyleSheet(QStringLiteral("color: #1c3f94; text-decoration: underline;"));
-    Label1->installEventFilter(this);
+    auto *notice = new LinkLabel(QStringLiteral("Copyright \u00A9 Vantorel. Visit the product page."), this);
+    notice->setObjectName(QStringLiteral("Label1"));
+    notice->setGeometry(96, 180, 308, 20);
+    connect(notice, &LinkLabel::activated, this, &frmAbout::Label1_Click);
+    Label1 = notice;
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -104,16 +105,8 @@ void frmAbout::cmdOK_Click()
 
 void frmAbout::Label1_Click()
 {
-    m_shell.open(QStringLiteral("http://") + Settings::ProductSiteHost() + QStringLiteral("/quillmar"), this);
-}
-
-bool frmAbout::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
-        Label1_Click();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    openAddress(m_shell, m_messages, QStringLiteral("http://") + Settings::ProductSiteHost() + QStringLiteral("/quillmar"),
+                this);
 }
 
 void frmAbout::closeEvent(QCloseEvent *event)

@@ -5,6 +5,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class MessageBoxes;
 class Shell;
 
 // The about box. Its version text is the system's version string: the main
@@ -12,7 +13,7 @@ class Shell;
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
-    frmAbout(Shell &shell, QWidget *owner);
+    frmAbout(Shell &shell, MessageBoxes &messages, QWidget *owner);
 
     QLabel *version_lb;
     QLabel *Label1;
@@ -31,9 +32,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Shell &m_shell;
+    MessageBoxes &m_messages;
     QWidget *m_owner;
 };

@@ -1,6 +1,7 @@
 #include "mic_frm.h"
 
 #include "app/core/Units.h"
+#include "platform/Accessibility.h"
 #include "platform/MessageBox.h"
 
 #include <QCloseEvent>
@@ -25,6 +26,7 @@ QRect twipsRect(int left, int top, int width, int height)
 mic_frm::mic_frm(Mixer &mixer, WaveIn &waveIn, MessageBoxes &messages, QWidget *owner)
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_messages(messages), m_owner(owner)
 {
+    installAccessibility();
     setObjectName(QStringLiteral("mic_frm"));
     setWindowTitle(QStringLiteral("Microphone Level"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));

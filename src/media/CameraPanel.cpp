@@ -51,6 +51,20 @@ CameraPanel::CameraPanel(QWidget &PicDraw1, QWidget &VideoCap1_back, Camera &cam
     Option5 = place<QRadioButton>(m_panel, "Option5", QStringLiteral("Switch-off"), 240, 105, 720, 315);
     Option6 = place<QRadioButton>(m_panel, "Option6", QStringLiteral("Switch-on"), 960, 105, 1335, 315);
     Option5->setChecked(true);
+    // The two option buttons stand 48 pixels apart: too little for a round
+    // indicator and "Switch-off" beside it. They are drawn as a pair of
+    // toggles, the chosen one pressed, so that the whole width carries the
+    // caption, in a narrow type that fits it.
+    QFont switchFont(QStringLiteral("Carlito"));
+    switchFont.setPixelSize(10);
+    for (QRadioButton *option : {Option5, Option6}) {
+        option->setFont(switchFont);
+        option->setStyleSheet(QStringLiteral(
+            "QRadioButton { spacing: 0; padding: 0 1px; border: 1px solid #7a96df; border-radius: 3px;"
+            " background: #eef2fc; color: #1c3f94; }"
+            "QRadioButton:checked { background: #215dc6; color: white; }"
+            "QRadioButton::indicator { width: 0; height: 0; }"));
+    }
     Label14 = place<QLabel>(m_panel, "Label14", QStringLiteral("Settings"), 2400, 240, 900, 255);
     Label14->hide();
     Label23 = place<QLabel>(m_panel, "Label23", QStringLiteral("Select Camera"), 240, 700, 2000, 255);

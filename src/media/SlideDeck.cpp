@@ -52,19 +52,17 @@ void SlideDeck::LoadSlide()
         next = QString::number(current.toLongLong() + 1);
 
     const QString currentPng = slideFile(QStringLiteral("Slide") + current + QStringLiteral(".png"));
-    auto load = [](ImageBox &box, const QString &path) {
-        if (!path.isEmpty())
-            box.LoadImageFile(path);
-    };
+    // Every box is loaded, found or not: a box whose file is missing goes
+    // blank instead of keeping a picture of another slide or another deck.
     auto nextFile = [&](const QString &ext) {
         return next.isEmpty() ? QString() : slideFile(QStringLiteral("Slide") + next + ext);
     };
     if (!currentPng.isEmpty()) {
-        load(m_slide_img, currentPng);
-        load(m_slide_img_N, nextFile(QStringLiteral(".png")));
+        m_slide_img.LoadImageFile(currentPng);
+        m_slide_img_N.LoadImageFile(nextFile(QStringLiteral(".png")));
     } else {
-        load(m_slide_img, slideFile(QStringLiteral("Slide") + current + QStringLiteral(".jpg")));
-        load(m_slide_img_N, nextFile(QStringLiteral(".jpg")));
+        m_slide_img.LoadImageFile(slideFile(QStringLiteral("Slide") + current + QStringLiteral(".jpg")));
+        m_slide_img_N.LoadImageFile(nextFile(QStringLiteral(".jpg")));
     }
     ResizeSlide();
 }

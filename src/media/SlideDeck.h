@@ -22,8 +22,8 @@ public:
     QString SlideCaption;   // empty until something shows a slide
 
     // Shows CurrentSlide on slide_img and its successor on slide_img_N (PNG
-    // when the current PNG exists, else the JPEGs), then ResizeSlide. A file
-    // that is missing is passed over: the box keeps what it showed.
+    // when the current PNG exists, else the JPEGs), then ResizeSlide. A box
+    // whose file is missing is left blank, as any failed load leaves it.
     void LoadSlide();
 
     // Fits the slide to slide_img_back and the preview to 16:9 of its height.

@@ -126,6 +126,9 @@ QWidget *swatch(QWidget &panel, const char *name, const QString &accessibleName,
     w->setPalette(pal);
     w->setGeometry(4 + index * 21, 72, 17, 17);  // 255 x 255 twips at the panel's top 1080
     w->setCursor(Qt::PointingHandCursor);
+    // Reached with Tab and chosen with Space or Enter; a click leaves the
+    // focus in the board.
+    w->setFocusPolicy(Qt::TabFocus);
     return w;
 }
 
@@ -303,10 +306,18 @@ bool Whiteboard::eventFilter(QObject *watched, QEvent *event)
         const QString text = key->text();
         if ((m & Qt::AltModifier) && !text.isEmpty() && text.at(0).isPrint())
             return true;
-    } else if (event->type() == QEvent::MouseButtonRelease &&
-               (watched == Picture5 || watched == Picture6 || watched == Picture7 || watched == Picture8)) {
-        swatchClick(static_cast<QWidget *>(watched));
-        return true;
+    } else if (watched == Picture5 || watched == Picture6 || watched == Picture7 || watched == Picture8) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            swatchClick(static_cast<QWidget *>(watched));
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                swatchClick(static_cast<QWidget *>(watched));
+                return true;
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }

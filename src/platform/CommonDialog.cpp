@@ -2,7 +2,9 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QEvent>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QRegularExpression>
 
 CommonDialog::CommonDialog(DialogBackend &backend, QWidget *owner)
@@ -29,12 +31,27 @@ QStringList CommonDialog::qtNameFilters(const QString &filter)
     return result;
 }
 
+QStringList CommonDialog::namePatterns(const QString &fileName)
+{
+    QStringList patterns;
+    for (const QString &part : fileName.split(u';', Qt::SkipEmptyParts)) {
+        const QString p = part.trimmed();
+        if (p.isEmpty())
+            continue;
+        if (!p.contains(u'*') && !p.contains(u'?'))
+            return {};
+        patterns << p;
+    }
+    return patterns;
+}
+
 bool CommonDialog::showFile(FileDialogRequest::Kind kind)
 {
     FileDialogRequest request;
     request.kind = kind;
     request.title = DialogTitle;
     request.fileName = FileName;
+    request.listing = namePatterns(FileName);
     request.nameFilters = qtNameFilters(Filter);
     request.filterIndex = FilterIndex > 0 ? FilterIndex - 1 : 0;
     static const QRegularExpression plainSuffix(QStringLiteral("^[A-Za-z0-9]+$"));
@@ -86,6 +103,28 @@ quint32 valueFromColor(const QColor &color)
     return quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16);
 }
 
+namespace {
+// Sets the dialog's listing when it is shown, once its file view exists; a
+// filter the presenter chooses later replaces it.
+class ListingOnShow : public QObject {
+public:
+    ListingOnShow(QStringList patterns, QFileDialog *dialog) : QObject(dialog), m_patterns(std::move(patterns)) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *model = watched->findChild<QFileSystemModel *>())
+                model->setNameFilters(m_patterns);
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    QStringList m_patterns;
+};
+} // namespace
+
 FileDialogAnswer QtDialogBackend::askFile(QWidget *parent, const FileDialogRequest &request)
 {
     QFileDialog dialog(parent, request.title);
@@ -100,9 +139,16 @@ FileDialogAnswer QtDialogBackend::askFile(QWidget *parent, const FileDialogReque
     }
     if (!request.defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(request.defaultSuffix);
-    // A file name that is a pattern preselects nothing.
-    if (!request.fileName.isEmpty() && !request.fileName.contains(u'*'))
+    // A file name that is a pattern preselects nothing; its patterns make the
+    // first listing instead, while the filter list stays as it was given.
+    // Only the dialog's own widgets can list by patterns that are no filter.
+    if (!request.listing.isEmpty()) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        ListingOnShow *listing = new ListingOnShow(request.listing, &dialog);
+        dialog.installEventFilter(listing);
+    } else if (!request.fileName.isEmpty() && !request.fileName.contains(u'*')) {
         dialog.selectFile(request.fileName);
+    }
 
     FileDialogAnswer answer;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

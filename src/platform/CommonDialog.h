@@ -13,6 +13,9 @@ struct FileDialogRequest {
     Kind kind = Kind::Open;
     QString title;
     QString fileName;          // as set by the caller; may be a pattern
+    // The patterns of a file name made of patterns ("*.ppt; *.pptx"): the
+    // files the dialog lists first, before any filter is chosen.
+    QStringList listing;
     QStringList nameFilters;   // Qt form: "description (pattern pattern)"
     int filterIndex = 0;       // 0-based
     QString defaultSuffix;
@@ -66,6 +69,9 @@ public:
 
     // "desc|pat;pat|desc|pat" in the dialog's own form.
     static QStringList qtNameFilters(const QString &filter);
+    // The patterns of a file name such as "*.ppt; *.pptx; *.pps", or nothing
+    // when the name is a plain name.
+    static QStringList namePatterns(const QString &fileName);
 
 private:
     bool showFile(FileDialogRequest::Kind kind);

@@ -1,5 +1,7 @@
 #include "ExplorerBar.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QCommandLinkButton>
 #include <QLabel>
 #include <QPushButton>
@@ -20,12 +22,30 @@ ExplorerBarItem::ExplorerBarItem(ExplorerBar *bar, const QString &key, const QSt
         link->setStyleSheet(QStringLiteral("QPushButton { color: #1c3f94; text-align: left; border: none; padding: 2px; }"
                                            "QPushButton:hover { text-decoration: underline; }"));
         link->setAccessibleName(text);
+        link->setFocusPolicy(Qt::TabFocus);
         connect(link, &QPushButton::clicked, this, &ExplorerBarItem::click);
         m_layout->addWidget(link);
     } else {
         setAccessibleName(text.trimmed().isEmpty() ? key : text);
     }
 }
+
+namespace {
+// The side menu's controls are worked with the mouse while the presenter
+// types on the stage (the whiteboard, the drawing board's text box): a click
+// on them must leave the keyboard focus where it is. They keep tab focus,
+// so that the keyboard and a screen reader still reach them.
+void keepFocusOnClick(QWidget *control)
+{
+    QList<QWidget *> widgets = control->findChildren<QWidget *>();
+    widgets.prepend(control);
+    for (QWidget *w : std::as_const(widgets)) {
+        if ((qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractSlider *>(w))
+            && (w->focusPolicy() & Qt::ClickFocus))
+            w->setFocusPolicy(Qt::TabFocus);
+    }
+}
+} // namespace
 
 void ExplorerBarItem::setControl(QWidget *control)
 {
@@ -40,6 +60,7 @@ void ExplorerBarItem::setControl(QWidget *control)
         control->setParent(this);
         m_layout->addWidget(control, 0, Qt::AlignLeft | Qt::AlignTop);
         control->setFixedSize(control->size());
+        keepFocusOnClick(control);
         control->show();
     }
 }
@@ -104,6 +125,10 @@ ExplorerBar::ExplorerBar(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // A click on a control of the menu that takes no focus would otherwise
+    // hand it to the scroll area, out of the presenter's text. Tabbing into
+    // the menu scrolls to the control that gets the focus all the same.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_column->setAutoFillBackground(true);
     QPalette pal = m_column->palette();
     pal.setColor(QPalette::Window, QColor(0x7A, 0x96, 0xDF));

@@ -10,9 +10,11 @@
 #include "platform/AsxToolbar.h"
 #include "platform/ExplorerBar.h"
 #include "platform/ImageBox.h"
+#include "platform/Shell.h"
 #include "platform/StatusBar.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -80,6 +82,7 @@ private slots:
     void cameraFollowsTheIcons();
     void aboutBoxIsOneBox();
     void onlineHelpOpensSupportPage();
+    void aboutNoticeIsAKeyboardLink();
     void closing_data();
     void closing();
     void accessibleNames();
@@ -688,6 +691,49 @@ void TestMainWindow::onlineHelpOpensSupportPage()
     QCOMPARE(f.shell.opened.last(), QString("http://service.test/v3/support/"));
     f.window->aboutBox().Label1_Click();
     QCOMPARE(f.shell.opened.last(), QString("http://vantorel.example/quillmar"));
+    QVERIFY(f.messages.shown.isEmpty());
+
+    // Without a browser the presenter is told, for the help link as for the about box.
+    f.shell.browserMissing = true;
+    help->click();
+    QCOMPARE(f.messages.shown.size(), 1);
+    QCOMPARE(f.messages.shown.last().text, noBrowserMessage("http://vantorel.example/v3/support/"));
+    QCOMPARE(f.messages.shown.last().icon, MsgIcon::Exclamation);
+    f.window->aboutBox().Label1_Click();
+    QCOMPARE(f.messages.shown.size(), 2);
+    QCOMPARE(f.messages.shown.last().text, noBrowserMessage("http://vantorel.example/quillmar"));
+}
+
+// The about box's notice line is a link for the keyboard and a screen reader.
+void TestMainWindow::aboutNoticeIsAKeyboardLink()
+{
+    MainWindowFixture f;
+    qunsetenv("VANTOREL_SERVICE_HOST");
+    frmAbout &box = f.window->aboutBox();
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.cmdOK->setFocus();
+    for (int i = 0; i < 4 && !box.Label1->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(box.Label1->hasFocus());
+    QTest::keyClick(box.Label1, Qt::Key_Return);
+    QCOMPARE(f.shell.opened, QStringList{"http://vantorel.example/quillmar"});
+    QTest::keyClick(box.Label1, Qt::Key_Space);
+    QCOMPARE(f.shell.opened.size(), 2);
+
+    QAccessibleInterface *link = QAccessible::queryAccessibleInterface(box.Label1);
+    QVERIFY(link);
+    QCOMPARE(link->role(), QAccessible::Link);
+    QCOMPARE(link->text(QAccessible::Name), box.Label1->text());
+    QVERIFY(link->state().focusable);
+    QAccessibleActionInterface *actions = link->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(f.shell.opened.size(), 3);
+    box.hide();
 }
 
 void TestMainWindow::closing_data()

@@ -57,18 +57,24 @@ void TestWindowHelpers::pickValue()
 
 void TestWindowHelpers::centering_data()
 {
-    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QRect>("screen");
     QTest::addColumn<QSize>("window");
     QTest::addColumn<QPoint>("expected");
-    QTest::newRow("fits") << QSize(1920, 1080) << QSize(1021, 561) << QPoint(450, 260);
-    QTest::newRow("half pixel rounds to even") << QSize(1920, 1080) << QSize(1019, 557) << QPoint(450, 262);
-    QTest::newRow("larger than the screen") << QSize(800, 600) << QSize(1021, 561) << QPoint(-110, 20);
-    QTest::newRow("exactly the screen") << QSize(1015, 533) << QSize(1015, 533) << QPoint(0, 0);
+    QTest::newRow("fits") << QRect(0, 0, 1920, 1080) << QSize(1021, 561) << QPoint(450, 260);
+    QTest::newRow("half pixel rounds to even") << QRect(0, 0, 1920, 1080) << QSize(1019, 557) << QPoint(450, 262);
+    QTest::newRow("larger than the screen") << QRect(0, 0, 800, 600) << QSize(1021, 561) << QPoint(-110, 20);
+    QTest::newRow("exactly the screen") << QRect(0, 0, 1015, 533) << QSize(1015, 533) << QPoint(0, 0);
+    QTest::newRow("second monitor on the right") << QRect(1920, 0, 1920, 1080) << QSize(1021, 561)
+                                                 << QPoint(2370, 260);
+    QTest::newRow("monitor left of and below the first") << QRect(-1280, 1080, 1280, 1024) << QSize(1021, 561)
+                                                         << QPoint(-1150, 1312);
+    QTest::newRow("larger than a second monitor") << QRect(1920, 0, 800, 600) << QSize(1021, 561)
+                                                  << QPoint(1810, 20);
 }
 
 void TestWindowHelpers::centering()
 {
-    QFETCH(QSize, screen);
+    QFETCH(QRect, screen);
     QFETCH(QSize, window);
     QFETCH(QPoint, expected);
     QCOMPARE(centeredPosition(screen, window), expected);
@@ -81,7 +87,7 @@ void TestWindowHelpers::centerFormMovesTheWindow()
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     f.window->move(3, 5);
     f.window->center_form();
-    const QSize screen = f.window->screen()->geometry().size();
+    const QRect screen = f.window->screen()->geometry();
     QTRY_COMPARE(f.window->frameGeometry().topLeft(), centeredPosition(screen, f.window->frameGeometry().size()));
 }
 

@@ -52,6 +52,20 @@ inline QColor centre(const ImageBox &box)
     return img.isNull() ? QColor() : img.pixelColor(img.width() / 2, img.height() / 2);
 }
 
+// A box that shows no slide: no image, or a white one.
+inline bool blank(const ImageBox &box)
+{
+    const QImage &img = box.image();
+    if (img.isNull())
+        return true;
+    for (QPoint p : {QPoint(img.width() / 10, img.height() / 10), QPoint(img.width() / 2, img.height() / 2),
+                     QPoint(img.width() * 9 / 10, img.height() * 9 / 10)}) {
+        if (img.pixelColor(p) != QColor(Qt::white))
+            return false;
+    }
+    return true;
+}
+
 // The stage with its slide surface, the slides panel and the subsystems,
 // wired as the main window wires them.
 struct Stage {

@@ -21,7 +21,7 @@ private slots:
     void turnsAreLoggedWhileRecording();
     void nextFromNineShowsTenAndPreviewsEleven();
     void namesMatchWithoutCaseAndJpegsStandIn();
-    void missingFilesLeaveTheBoxesAlone();
+    void missingFileLeavesItsBoxBlank();
     void resizeSlide_data();
     void resizeSlide();
 
@@ -155,17 +155,30 @@ void TestSlideDisplay::namesMatchWithoutCaseAndJpegsStandIn()
     QCOMPARE(s.panel.slide_img_N->image().size(), QSize(746, 420));
 }
 
-void TestSlideDisplay::missingFilesLeaveTheBoxesAlone()
+void TestSlideDisplay::missingFileLeavesItsBoxBlank()
 {
     Stage &s = *m_stage;
     s.slide_img->NewImage(747, 420); // the placeholder before any import
     s.show(QString(), QString());
     QCOMPARE(s.deck->SlideCaption, QStringLiteral("Slide /"));
-    QCOMPARE(centre(*s.slide_img), QColor(Qt::white));
+    QVERIFY(blank(*s.slide_img));
+    QVERIFY(blank(*s.panel.slide_img_N));
 
-    writeSlides(m_appData->dataFolder(), 2);
-    s.show(QStringLiteral("2"), QStringLiteral("2")); // no slide 3 to preview
-    QVERIFY(near(centre(*s.slide_img), slideColor(2)));
+    // Paging onto the last slide: the preview held slide 3 and has no slide 4.
+    writeSlides(m_appData->dataFolder(), 3);
+    s.show(QStringLiteral("2"), QStringLiteral("3"));
+    QVERIFY(near(centre(*s.panel.slide_img_N), slideColor(3)));
+    s.deck->navigation_TB_ButtonClick(QStringLiteral("next"));
+    QVERIFY(near(centre(*s.slide_img), slideColor(3)));
+    QVERIFY(blank(*s.panel.slide_img_N));
+    QCOMPARE(s.panel.slide_img_N->image().size(), QSize(746, 420));
+
+    // A current slide that is gone blanks the stage too.
+    QFile::remove(m_appData->dataFolder() + QStringLiteral("/Slide1.PNG"));
+    QFile::remove(m_appData->dataFolder() + QStringLiteral("/slide1.jpg"));
+    s.deck->navigation_TB_ButtonClick(QStringLiteral("first"));
+    QVERIFY(blank(*s.slide_img));
+    QVERIFY(near(centre(*s.panel.slide_img_N), slideColor(2)));
 }
 
 void TestSlideDisplay::resizeSlide_data()

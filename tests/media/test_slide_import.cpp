@@ -27,6 +27,7 @@ private slots:
     void failedConversionShowsTheMessage_data();
     void failedConversionShowsTheMessage();
     void shorterSecondDeckLeavesNoStaleFiles();
+    void failedImportShowsNoneOfTheOldDeck();
     void jpegStandsInForAMissingPng();
     void importWhilePausedKeepsTheVideo();
     void waitCursorAndStatusWhileConverting();
@@ -196,6 +197,21 @@ void TestSlideImport::shorterSecondDeckLeavesNoStaleFiles()
     QCOMPARE(slideFiles(m_appData->dataFolder()),
              (QStringList{"Slide1.PNG", "Slide2.PNG", "slide1.jpg", "slide2.jpg"}));
     QCOMPARE(h->stage.deck->SlideCaption, QStringLiteral("Slide 1/2"));
+
+    // A deck of one slide: the preview shows nothing of the deck before it.
+    h->open(h->deck(QStringLiteral("one.pptx")), 1);
+    QVERIFY(near(centre(*h->stage.slide_img), FakeSlideConverter::slideColor(1)));
+    QVERIFY(blank(*h->stage.panel.slide_img_N));
+}
+
+void TestSlideImport::failedImportShowsNoneOfTheOldDeck()
+{
+    h->open(h->deck(QStringLiteral("good.pptx")), 3);
+    QVERIFY(near(centre(*h->stage.panel.slide_img_N), FakeSlideConverter::slideColor(2)));
+    h->open(h->deck(QStringLiteral("broken.pptx"), QByteArray()), 3);
+    QCOMPARE(h->messages.shown.size(), 1);
+    QVERIFY(blank(*h->stage.slide_img));
+    QVERIFY(blank(*h->stage.panel.slide_img_N));
 }
 
 void TestSlideImport::jpegStandsInForAMissingPng()

@@ -297,6 +297,13 @@ void TestWhiteboard::swatches()
     QTest::mouseClick(w, Qt::LeftButton);
     QCOMPARE(b.charAt(5).foreground().color(), colour);
     QVERIFY(b.charAt(1).foreground().color() != colour || colour == QColor(0, 0, 0));
+
+    // From the keyboard: Tab reaches the swatch, Space chooses it.
+    QVERIFY(w->focusPolicy() & Qt::TabFocus);
+    b.textBoard_txt.setTextColor(QColor(1, 2, 3));
+    b.select(4, 7);
+    QTest::keyClick(w, Qt::Key_Space);
+    QCOMPARE(b.charAt(5).foreground().color(), colour);
 }
 
 QTEST_MAIN(TestWhiteboard)

@@ -4,9 +4,13 @@
 #include "platform/CommonDialog.h"
 #include "platform/ExplorerBar.h"
 #include "platform/ImageBox.h"
+#include "platform/Shell.h"
 #include "platform/fakes/ScriptedDialogs.h"
 #include "platform/fakes/ScriptedMessageBoxes.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,7 +25,10 @@ private slots:
     void filterConversion_data();
     void filterConversion();
     void commonDialogKeepsItsProperties();
+    void patternFileNameListsItsFiles_data();
+    void patternFileNameListsItsFiles();
     void messageBoxTitleAndDefault();
+    void noBrowserIsToldInAMessageBox();
     void imageBoxLoadsResizesAndDraws();
 };
 
@@ -161,6 +168,108 @@ void TestToolkit::commonDialogKeepsItsProperties()
     QCOMPARE(dlg.Color, 0xFF8000u);
 }
 
+namespace {
+// The files the dialog's view lists now.
+QStringList listedFiles(QFileDialog *dialog)
+{
+    QStringList names;
+    auto *view = dialog->findChild<QListView *>(QStringLiteral("listView"));
+    if (!view || !view->model())
+        return names;
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row) {
+        const QModelIndex index = view->model()->index(row, 0, root);
+        if (index.flags() & Qt::ItemIsEnabled)
+            names << index.data().toString();
+    }
+    names.sort();
+    return names;
+}
+} // namespace
+
+void TestToolkit::patternFileNameListsItsFiles_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("firstListing");
+    QTest::addColumn<QStringList>("secondFilterListing");
+    const QString slides = "PowerPoint 2003 (*.ppt)|*.ppt|PowerPoint 2007/2010 (*.pptx)|*.pptx|"
+                           "PowerPointShow (*.pps)|*.pps";
+    QTest::newRow("the presentations") << "*.ppt; *.pptx; *.pps" << slides
+                                       << QStringList{"kiosk.pps", "old.ppt", "talk.pptx"}
+                                       << QStringList{"talk.pptx"};
+    QTest::newRow("a package") << "*.asf" << "Vantorel Video File (*.asf)|*.asf|Any (*.*)|*.*"
+                               << QStringList{"lesson.asf"}
+                               << QStringList{"kiosk.pps", "lesson.asf", "notes.txt", "old.ppt", "talk.pptx"};
+}
+
+// The real dialog, as the presenter sees it: a file name made of patterns
+// lists those files at once, the filters stay as given, and a cancel keeps
+// the file name.
+void TestToolkit::patternFileNameListsItsFiles()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, firstListing);
+    QFETCH(QStringList, secondFilterListing);
+
+    // One folder for every row: the dialog opens where the last one was left.
+    static QTemporaryDir folder;
+    for (const char *name : {"old.ppt", "talk.pptx", "kiosk.pps", "lesson.asf", "notes.txt"}) {
+        QFile f(folder.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+
+    QtDialogBackend backend;
+    CommonDialog dlg(backend, nullptr);
+    dlg.FileName = fileName;
+    dlg.Filter = filter;
+    dlg.DialogTitle = "Open";
+
+    QStringList first, second, filters, selectedFilter;
+    int ticks = 0;
+    int settled = -1;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        ++ticks;
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (ticks > 400)
+                poll.stop();
+            return;
+        }
+        // Wait for the folder to be read, then a little more for late rows.
+        if (settled < 0 && (!listedFiles(dialog).isEmpty() || ticks > 200))
+            settled = ticks;
+        if (settled < 0 || ticks < settled + 8)
+            return;
+        if (first.isEmpty() && filters.isEmpty()) {
+            first = listedFiles(dialog);
+            filters = dialog->nameFilters();
+            selectedFilter << dialog->selectedNameFilter();
+            dialog->selectNameFilter(filters.value(1));
+            settled = ticks;
+            return;
+        }
+        second = listedFiles(dialog);
+        poll.stop();
+        dialog->reject();
+    });
+    poll.start(25);
+    const bool accepted = dlg.ShowOpen();
+    QDir::setCurrent(before);
+
+    QVERIFY(!accepted);
+    QCOMPARE(dlg.FileName, fileName);
+    QCOMPARE(first, firstListing);
+    QCOMPARE(filters, CommonDialog::qtNameFilters(filter));
+    QCOMPARE(selectedFilter, QStringList{filters.value(0)});
+    QCOMPARE(second, secondFilterListing);
+}
+
 void TestToolkit::messageBoxTitleAndDefault()
 {
     ScriptedMessageBoxes boxes;
@@ -207,6 +316,38 @@ void TestToolkit::imageBoxLoadsResizesAndDraws()
     QTest::mousePress(&box, Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 40));
     QCOMPARE(down.size(), 1);
     QCOMPARE(down.at(0), (QList<QVariant>{1, 1, 30, 40}));
+}
+
+// The real shell on a system where no browser can be found: the presenter
+// gets a message box, not a line on standard error.
+void TestToolkit::noBrowserIsToldInAMessageBox()
+{
+    QTemporaryDir emptyPath;
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    for (const char *name : {"BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP"})
+        qunsetenv(name);
+
+    QtShell shell;
+    ScriptedMessageBoxes messages;
+    QWidget owner;
+    const bool opened = openAddress(shell, messages, "http://vantorel.example/quillmar", &owner);
+
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    if (!defaultBrowser.isNull())
+        qputenv("DEFAULT_BROWSER", defaultBrowser);
+    if (!desktop.isNull())
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
+
+    QVERIFY(!opened);
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown.first().text, noBrowserMessage("http://vantorel.example/quillmar"));
+    QCOMPARE(messages.shown.first().title, applicationTitle());
 }
 
 QTEST_MAIN(TestToolkit)

@@ -8,9 +8,10 @@
 class RecordingShell : public Shell {
 public:
     QStringList opened;
+    bool browserMissing = false;  // then nothing can be opened
     bool open(const QString &address, QWidget *) override
     {
         opened << address;
-        return true;
+        return !browserMissing;
     }
 };
