@@ -299,8 +299,6 @@ void TestEveryWindow::captionsFit()
                 faults << fault;
         }
     }
-    if (part == u"Picture2")
-        QEXPECT_FAIL("side menu: Picture2", "drawing panel captions", Continue);
     if (!faults.isEmpty()) {
         QWidget *shown = part.isEmpty() ? root : root->findChild<QWidget *>(part);
         const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9]+"), "-");
