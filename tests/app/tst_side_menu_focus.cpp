@@ -2,12 +2,16 @@
 // presenter clicks them: a real click through the X server, which is why the
 // test runs alone on the shared screen.
 #include "MainWindowFixture.h"
+#include "drawing/DrawingBoard.h"
+#include "drawing/DrawingBoardWidgets.h"
 #include "media/CameraPanel.h"
 #include "media/Whiteboard.h"
 #include "platform/AsxToolbar.h"
 #include "platform/ExplorerBar.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -19,7 +23,19 @@ class TestSideMenuFocus : public QObject {
     Q_OBJECT
 private slots:
     void typeClickBoldTypeAgain();
+    void textBoxStaysOpenOverAColourCell();
 };
+
+namespace {
+
+bool clickThroughTheServer(QWidget *widget)
+{
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    return QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"})
+           == 0;
+}
+
+} // namespace
 
 // The presenter types on the whiteboard, clicks Bold and a colour in the side
 // menu, and types on: every letter lands on the board, in the formats chosen.
@@ -57,10 +73,7 @@ void TestSideMenuFocus::typeClickBoldTypeAgain()
 
     // A real click on the red swatch, through the X server.
     QWidget *red = w.whiteboard().Picture8;
-    const QPoint at = red->mapToGlobal(red->rect().center());
-    QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()),
-                                           "click", "1"}),
-             0);
+    QVERIFY(clickThroughTheServer(red));
     QTRY_VERIFY(w.textBoard_txt->textCursor().charFormat().foreground().color() == QColor(255, 0, 0));
     QVERIFY(w.textBoard_txt->hasFocus());
     QVERIFY(typeWhereTheFocusIs("red"));
@@ -81,6 +94,52 @@ void TestSideMenuFocus::typeClickBoldTypeAgain()
     for (QWidget *control : {w.whiteboard().text1_TB->buttonWidget("bold"), static_cast<QWidget *>(red),
                              static_cast<QWidget *>(w.cameraPanel().Option6)})
         QVERIFY2(control->focusPolicy() & Qt::TabFocus, qPrintable(control->objectName()));
+}
+
+// On the drawing board the open text box survives a click on a colour cell of
+// the side menu, and prints in the colour chosen last.
+void TestSideMenuFocus::textBoxStaysOpenOverAColourCell()
+{
+    MainWindowFixture f(false);
+    Quillmar_frm &w = *f.window;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.main_TB->click("more");
+    w.main_TB->click("draw");
+    for (ExplorerBarGroup *group : w.ebDemo->Groups())
+        group->setState(group->Key() == u"draw" ? 1 : 0);
+    auto *textTool = w.Picture2->findChild<QToolButton *>(QStringLiteral("optTools%1").arg(DrawingBoard::TextTool));
+    auto *redCell = w.Picture2->findChild<QWidget *>("lblColor5");
+    QVERIFY(textTool && redCell);
+    w.ebDemo->findChild<QScrollArea *>()->ensureWidgetVisible(redCell);
+    QTRY_VERIFY(redCell->isVisible() && w.picPaint->isVisible());
+    QTest::qWait(50);
+
+    QTest::mouseClick(textTool, Qt::LeftButton);
+    QTest::mouseClick(w.picPaint, Qt::LeftButton, {}, QPoint(41, 51));
+    QLineEdit *box = w.picPaint->findChild<QLineEdit *>("txtText");
+    QVERIFY(box);
+    QTRY_VERIFY(box->isVisible() && box->hasFocus());
+    QTest::keyClicks(box, "Ink");
+
+    QVERIFY(clickThroughTheServer(redCell));
+    QTRY_COMPARE(w.board().drawingColor(), quint32(0x0000FF));
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->text(), QString("Ink"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(!box->isVisible());
+
+    // Printed in red; nothing in the black it was typed in.
+    int red = 0, black = 0;
+    for (int y = 50; y < 80; ++y)
+        for (int x = 40; x < 100; ++x) {
+            const qint64 c = w.board().surface().GetPixel(x, y);
+            red += c == 0x0000FF;
+            black += c == 0;
+        }
+    QVERIFY2(red > 10 && black == 0, qPrintable(QString("red %1, black %2").arg(red).arg(black)));
 }
 
 QTEST_MAIN(TestSideMenuFocus)
