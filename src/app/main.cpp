@@ -38,7 +38,7 @@ int Main(int argc, char **argv)
     PulseConnection pulse;
     PulseMixer mixer(pulse);
     PulseWaveIn waveIn(pulse);
-    PulseBeeper beeper;
+    PulseBeeper beeper(pulse);
     const std::unique_ptr<HotKeySystem> hotKeys = createX11HotKeySystem();
 
     RecorderApp::Components components;

@@ -40,7 +40,8 @@ public:
     static QByteArray sourceNameOfDevice(PulseSourceAccess &server, int device);
 
     // Volume scales: the server's 0 .. PA_VOLUME_NORM and the mixer's
-    // 0 .. 65535, rounded so that a mixer value survives the round trip.
+    // 0 .. 65535 (and above, for a boosted source), equal at every whole
+    // percentage.
     static uint32_t toMixerVolume(uint32_t pulseVolume);
     static uint32_t toPulseVolume(uint32_t mixerVolume);
 

@@ -3,6 +3,7 @@
 // change volumes and remove sources without touching anyone else's; pactl
 // checks what the program wrote.
 #include "audio/mic_frm.h"
+#include "platform/Beep.h"
 #include "platform/PulseConnection.h"
 #include "platform/PulseMixer.h"
 #include "platform/PulseWaveIn.h"
@@ -117,9 +118,12 @@ class TestPulseServer : public QObject {
 private slots:
     void initTestCase();
     void windowSetsTheSourceVolume();
+    void loadShowsTheServersLevel_data();
+    void loadShowsTheServersLevel();
     void nothingToRecordFrom_data();
     void nothingToRecordFrom();
     void hungServerDoesNotHang();
+    void beepsWithoutWaiting();
     void captureDeliversOnTheUiThread();
     void startOnAMissingDeviceFails();
 };
@@ -143,12 +147,11 @@ void TestPulseServer::windowSetsTheSourceVolume()
         QCOMPARE(w.cboRecLine->count(), 1);
         QCOMPARE(w.lblVolPer->text(), QStringLiteral("45%"));
         QVERIFY(program.messages.shown.isEmpty());
-        // The load wrote the source's own volume back, unchanged.
         QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{29491, 45}, {29491, 45}}));
 
         w.sldVol->setValue(32768);
         QCOMPARE(w.lblVolPer->text(), QStringLiteral("50%"));
-        QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{32769, 50}, {32769, 50}}));
+        QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{32768, 50}, {32768, 50}}));
 
         w.sldVol->setValue(58982);
         QCOMPARE(w.lblVolPer->text(), QStringLiteral("90%"));
@@ -160,6 +163,53 @@ void TestPulseServer::windowSetsTheSourceVolume()
     }
     // The window and its connection are gone; the server keeps the volume.
     QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{65536, 100}, {65536, 100}}));
+}
+
+void TestPulseServer::loadShowsTheServersLevel_data()
+{
+    QTest::addColumn<QString>("level"); // as pactl sets it
+    QTest::addColumn<int>("raw");        // what the server holds then
+    QTest::addColumn<int>("slider");
+    QTest::newRow("1%") << "1%" << 655 << 656;
+    QTest::newRow("7%") << "7%" << 4587 << 4588;
+    QTest::newRow("89%") << "89%" << 58327 << 58327;
+    QTest::newRow("90%") << "90%" << 58982 << 58982;
+    QTest::newRow("99%") << "99%" << 64880 << 64880;
+    QTest::newRow("100%") << "100%" << 65536 << 65535;
+    // Boosted above the slider's end: the slider stands at its end.
+    QTest::newRow("150%") << "150%" << 98304 << 65535;
+}
+
+// Loading the window shows the server's own percentage and writes nothing,
+// so a boosted microphone keeps its boost; the presenter's move writes.
+void TestPulseServer::loadShowsTheServersLevel()
+{
+    QFETCH(QString, level);
+    QFETCH(int, raw);
+    QFETCH(int, slider);
+    PrivateServer server({NullSource});
+    QVERIFY(server.ready());
+    QVERIFY(server.pactl({"set-source-volume", "test_microphone", level}));
+    const int percent = level.chopped(1).toInt();
+    QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{raw, percent}, {raw, percent}}));
+
+    Program program(server.address());
+    mic_frm w(program.mixer, program.waveIn, program.messages);
+    QCOMPARE(w.lblVolPer->text(), level);
+    QCOMPARE(w.sldVol->value(), slider);
+    QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{raw, percent}, {raw, percent}}));
+
+    // A second load (the next run of the program) finds the same.
+    mic_frm again(program.mixer, program.waveIn, program.messages);
+    QCOMPARE(again.lblVolPer->text(), level);
+    QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{raw, percent}, {raw, percent}}));
+
+    // The presenter's own move goes to the server and back unchanged.
+    w.sldVol->setValue(40000);
+    QCOMPARE(w.lblVolPer->text(), QStringLiteral("61%"));
+    const int written = server.sourceVolume("test_microphone").value(0).first;
+    QCOMPARE(PulseMixer::toMixerVolume(uint32_t(written)), 40000u);
+    QVERIFY(program.messages.shown.isEmpty());
 }
 
 void TestPulseServer::nothingToRecordFrom_data()
@@ -216,6 +266,57 @@ void TestPulseServer::hungServerDoesNotHang()
     QCOMPARE(second.cboDev->count(), 0);
     QCOMPARE(program.messages.shown.size(), 1); // the device choice could not open the mixer
     QCOMPARE(program.messages.shown[0].text, QStringLiteral("Couldn't select device!"));
+}
+
+namespace {
+
+int countdownStreams(PrivateServer &server)
+{
+    QString out;
+    server.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}, &out);
+    return int(out.count(QStringLiteral("media.name = \"Countdown\"")));
+}
+
+} // namespace
+
+// A beep hands its tone to the server and returns: it plays on a server
+// that answers, and costs nothing on one that has stopped answering
+// (SIGSTOP), even while tones are still pending there.
+void TestPulseServer::beepsWithoutWaiting()
+{
+    PrivateServer server({NullSink});
+    QVERIFY(server.ready());
+    PulseConnection connection(server.address(), 2000);
+    PulseBeeper beeper(connection);
+    connection.lock();
+    QVERIFY(connection.connectLocked());
+    connection.unlock();
+
+    qint64 longest = 0;
+    auto timedBeep = [&] {
+        QElapsedTimer t;
+        t.start();
+        beeper.Beep(900, 200);
+        longest = qMax(longest, t.elapsed());
+    };
+    timedBeep();
+    QTRY_COMPARE_WITH_TIMEOUT(countdownStreams(server), 1, 1000);
+    // Played to its end and let go.
+    QTRY_COMPARE_WITH_TIMEOUT(countdownStreams(server), 0, 3000);
+
+    QVERIFY(::kill(pid_t(server.pid()), SIGSTOP) == 0);
+    for (int i = 0; i < 4; ++i) {
+        timedBeep();
+        QTest::qWait(250);
+    }
+    ::kill(pid_t(server.pid()), SIGCONT);
+    QVERIFY2(longest < 50, qPrintable(QStringLiteral("a beep held its caller %1 ms").arg(longest)));
+
+    // Once the server answers again the tones come back.
+    QTest::qWait(2500);
+    QTRY_COMPARE_WITH_TIMEOUT(countdownStreams(server), 0, 3000);
+    timedBeep();
+    QTRY_COMPARE_WITH_TIMEOUT(countdownStreams(server), 1, 1000);
 }
 
 void TestPulseServer::captureDeliversOnTheUiThread()

@@ -96,7 +96,6 @@ struct Rig {
         return std::unique_ptr<ScreenCapture>(std::move(e));
     }};
     QDateTime clock = QDateTime(QDate(2026, 12, 18), QTime(10, 0, 0));
-    bool clockRunning = true;
     FakeHotKeySystem hotKeys;
     std::unique_ptr<cRegHotKey> hotKey;
     FullScreen_frm chooser;
@@ -109,7 +108,6 @@ struct Rig {
         mainWindow.show();
         ScreenRecordingMode::Hooks hooks;
         hooks.chooser = &chooser;
-        hooks.setClock = [this](bool on) { clockRunning = on; };
         hooks.ActivateHotKey = [this] { return activate(); };
         mode = std::make_unique<ScreenRecordingMode>(fields, host, std::move(hooks), [this] { return clock; });
         chooser.setScreenMode(mode.get());
@@ -143,8 +141,10 @@ struct Rig {
         fields.PausedTotal = 5; // an earlier pause
         host.state.RecordState = RecordStates::Record;
         host.fields.Text2 = QStringLiteral("R");
+        fields.Timer2.start();
     }
 
+    bool clockRunning() const { return fields.Timer2.isActive(); }
     void seconds(int n) { clock = clock.addSecs(n); }
     void ctrlR() { QVERIFY(hotKeys.press(HotKeyCodes::ModControl, 'R')); }
 };
@@ -207,7 +207,7 @@ void TestScreenMode::onlyARunningRecordingLeavesTheStage()
     QVERIFY(rig.mainWindow.isVisible());
     QVERIFY(!rig.chooser.isVisible());
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("R"));
-    QVERIFY(rig.clockRunning);
+    QVERIFY(rig.clockRunning());
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
 }
 
@@ -219,7 +219,7 @@ void TestScreenMode::enteringPausesAndShowsTheChooser()
     QCOMPARE(rig.engine->calls, QStringList{"PauseCapture"});
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("P"));
     QCOMPARE(rig.fields.PauseStartTime, rig.clock);
-    QVERIFY(!rig.clockRunning);
+    QVERIFY(!rig.clockRunning());
     QVERIFY(rig.host.yields >= 1);
     QVERIFY(!rig.mainWindow.isVisible());
     QVERIFY(rig.chooser.isVisible());
@@ -267,7 +267,7 @@ void TestScreenMode::leavingTheChooser()
     QCOMPARE(areaOf(s), QRect(200, 100, 750, 423));
     QCOMPARE(rig.fields.PausedTotal, qint64(15)); // the chooser's time is paused time
     QCOMPARE(rig.fields.ResumeTime, rig.clock);
-    QVERIFY(rig.clockRunning);
+    QVERIFY(rig.clockRunning());
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("P")); // the clock shows the net time from now on
     // Start takes Ctrl+R anew; Cancel leaves it as it is.
     QCOMPARE(registrations() - registrationsBefore, start ? 1 : 0);
@@ -292,7 +292,7 @@ void TestScreenMode::ctrlRReturnsToTheStageWhereItIsNow()
     QCOMPARE(areaOf(rig.engine->starts[0]), QRect(40, 30, 752, 425));
     // The momentary pause is no paused time; the clock runs on; "P" stays.
     QCOMPARE(rig.fields.PausedTotal, qint64(9));
-    QVERIFY(rig.clockRunning);
+    QVERIFY(rig.clockRunning());
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("P"));
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
 
@@ -370,7 +370,7 @@ void TestScreenMode::ctrlRWhileTheLoopRuns()
     QCOMPARE(rig.engine->calls, calls);
     QCOMPARE(rig.mainWindow.isVisible(), mainShown);
     QCOMPARE(rig.chooser.isVisible(), entering);
-    QCOMPARE(rig.clockRunning, clockRunning);
+    QCOMPARE(rig.clockRunning(), clockRunning);
 }
 
 void TestScreenMode::startWithoutTheHotKeyStaysInTheChooser_data()
@@ -542,7 +542,6 @@ void TestScreenMode::recordsTheScreenAndComesBackInOneFile()
     const auto hotKeys = createX11HotKeySystem();
     std::unique_ptr<cRegHotKey> hotKey;
     FullScreen_frm chooser;
-    bool clockRunning = true;
     std::unique_ptr<ScreenRecordingMode> mode;
     auto activate = [&] {
         hotKey.reset();
@@ -552,7 +551,7 @@ void TestScreenMode::recordsTheScreenAndComesBackInOneFile()
         hotKey->RegisterKey(QStringLiteral("Activate"), 'R', HotKeyCodes::ModControl);
         return hotKey->isRegistered(QStringLiteral("Activate"));
     };
-    ScreenRecordingMode::Hooks hooks{&chooser, [&](bool on) { clockRunning = on; }, activate};
+    ScreenRecordingMode::Hooks hooks{&chooser, activate};
     mode = std::make_unique<ScreenRecordingMode>(fields, host, hooks);
     chooser.setScreenMode(mode.get());
     QVERIFY(activate());
