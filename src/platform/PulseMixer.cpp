@@ -277,3 +277,8 @@ QByteArray PulseMixer::sourceNameOfDevice(PulseSourceAccess &server, int device)
     const QVector<PulseSource> devices = waveInSources(all);
     return device >= 0 && device < devices.size() ? devices.at(device).name : QByteArray();
 }
+
+QByteArray PulseMixer::countedSourceName(int device) const
+{
+    return device >= 0 && device < m_devices.size() ? m_devices.at(device).name : QByteArray();
+}

@@ -94,8 +94,9 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
     }
     // A typed rate of 2147484 Kbps or more would not fit the engine's
     // 32-bit bits per second: it is held at the largest that does.
-    const double bitRate = roundHalfEven(double(leadingNumber(options.bitrate_txt)) * 1000.0);
-    engine.VideoBitRate = int32_t(std::clamp(bitRate, 0.0, double(std::numeric_limits<int32_t>::max())));
+    const double bitRate = std::clamp(double(leadingNumber(options.bitrate_txt)) * 1000.0, 0.0,
+                                      double(std::numeric_limits<int32_t>::max()));
+    engine.VideoBitRate = roundHalfEven(bitRate);
     engine.FrameRate = float(options.txtfps.trimmed().toFloat());
     if (engine.FrameRate <= 0)
         engine.FrameRate = float(leadingNumber(options.txtfps));

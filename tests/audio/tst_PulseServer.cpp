@@ -8,6 +8,7 @@
 #include "platform/PulseMixer.h"
 #include "platform/PulseWaveIn.h"
 #include "platform/fakes/ScriptedMessageBoxes.h"
+#include "audio/PrivatePulseServer.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -21,85 +22,6 @@
 #include <csignal>
 
 namespace {
-
-class PrivateServer {
-public:
-    explicit PrivateServer(const QStringList &modules)
-    {
-        QDir(m_dir.path()).mkpath(QStringLiteral("pulse"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path() + QStringLiteral("/pulse"));
-        env.remove(QStringLiteral("PULSE_SERVER"));
-        // Kept off the session bus: a server already there (the one the test
-        // script starts) holds the bus names a second server would die for.
-        env.remove(QStringLiteral("DISPLAY"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList args{QStringLiteral("-n"),
-                         QStringLiteral("--daemonize=no"),
-                         QStringLiteral("--exit-idle-time=-1"),
-                         QStringLiteral("--disallow-exit"),
-                         QStringLiteral("--use-pid-file=no"),
-                         QStringLiteral("-L"),
-                         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket()};
-        for (const QString &m : modules)
-            args << QStringLiteral("-L") << m;
-        m_process.start(QStringLiteral("pulseaudio"), args);
-        m_process.waitForStarted();
-        for (int i = 0; i < 100 && !ready(); ++i)
-            QThread::msleep(50);
-        if (!ready())
-            qWarning().noquote() << "pulseaudio did not start:" << m_process.readAll();
-    }
-    ~PrivateServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    qint64 pid() const { return m_process.processId(); }
-    QString socket() const { return m_dir.path() + QStringLiteral("/native"); }
-    QByteArray address() const { return "unix:" + socket().toLocal8Bit(); }
-    bool ready() { return m_process.state() == QProcess::Running && pactl({QStringLiteral("info")}, nullptr); }
-
-    bool pactl(const QStringList &args, QString *output = nullptr)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + address()} + args);
-        if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return false;
-        if (output)
-            *output = QString::fromLocal8Bit(p.readAllStandardOutput());
-        return true;
-    }
-
-    // The raw value and the per cent of every channel, as pactl reports them.
-    QList<QPair<int, int>> sourceVolume(const QString &source)
-    {
-        QString out;
-        pactl({QStringLiteral("get-source-volume"), source}, &out);
-        QList<QPair<int, int>> channels;
-        static const QRegularExpression re(QStringLiteral(R"((\d+) /\s+(\d+)%)"));
-        for (auto it = re.globalMatch(out); it.hasNext();) {
-            const auto m = it.next();
-            channels.append({m.captured(1).toInt(), m.captured(2).toInt()});
-        }
-        return channels;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
-
-const QString NullSource = QStringLiteral("module-null-source source_name=test_microphone");
-const QString NullSink = QStringLiteral("module-null-sink sink_name=test_speakers");
 
 struct Program {
     PulseConnection connection;
@@ -136,7 +58,7 @@ void TestPulseServer::initTestCase()
 
 void TestPulseServer::windowSetsTheSourceVolume()
 {
-    PrivateServer server({NullSource, NullSink});
+    PrivatePulseServer server({NullSource, NullSink});
     QVERIFY(server.ready());
     QVERIFY(server.pactl({"set-source-volume", "test_microphone", "45%"}));
     {
@@ -187,7 +109,7 @@ void TestPulseServer::loadShowsTheServersLevel()
     QFETCH(QString, level);
     QFETCH(int, raw);
     QFETCH(int, slider);
-    PrivateServer server({NullSource});
+    PrivatePulseServer server({NullSource});
     QVERIFY(server.ready());
     QVERIFY(server.pactl({"set-source-volume", "test_microphone", level}));
     const int percent = level.chopped(1).toInt();
@@ -222,10 +144,10 @@ void TestPulseServer::nothingToRecordFrom_data()
 void TestPulseServer::nothingToRecordFrom()
 {
     QFETCH(bool, serverRunning);
-    std::unique_ptr<PrivateServer> server;
+    std::unique_ptr<PrivatePulseServer> server;
     QByteArray address = "unix:/nonexistent/vantorel-no-server";
     if (serverRunning) {
-        server = std::make_unique<PrivateServer>(QStringList{NullSink});
+        server = std::make_unique<PrivatePulseServer>(QStringList{NullSink});
         QVERIFY(server->ready());
         address = server->address();
     }
@@ -244,7 +166,7 @@ void TestPulseServer::nothingToRecordFrom()
 // again later.
 void TestPulseServer::hungServerDoesNotHang()
 {
-    PrivateServer server({NullSource});
+    PrivatePulseServer server({NullSource});
     QVERIFY(server.ready());
     Program program(server.address(), 300);
     mic_frm w(program.mixer, program.waveIn, program.messages);
@@ -270,7 +192,7 @@ void TestPulseServer::hungServerDoesNotHang()
 
 namespace {
 
-int countdownStreams(PrivateServer &server)
+int countdownStreams(PrivatePulseServer &server)
 {
     QString out;
     server.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}, &out);
@@ -284,7 +206,7 @@ int countdownStreams(PrivateServer &server)
 // (SIGSTOP), even while tones are still pending there.
 void TestPulseServer::beepsWithoutWaiting()
 {
-    PrivateServer server({NullSink});
+    PrivatePulseServer server({NullSink});
     QVERIFY(server.ready());
     PulseConnection connection(server.address(), 2000);
     PulseBeeper beeper(connection);
@@ -321,7 +243,7 @@ void TestPulseServer::beepsWithoutWaiting()
 
 void TestPulseServer::captureDeliversOnTheUiThread()
 {
-    PrivateServer server({NullSource});
+    PrivatePulseServer server({NullSource});
     QVERIFY(server.ready());
     Program program(server.address());
     WaveInRecorder recorder(program.mixer, program.waveIn);
@@ -353,7 +275,7 @@ void TestPulseServer::captureDeliversOnTheUiThread()
 
 void TestPulseServer::startOnAMissingDeviceFails()
 {
-    PrivateServer server({NullSource});
+    PrivatePulseServer server({NullSource});
     QVERIFY(server.ready());
     Program program(server.address());
     WaveInRecorder recorder(program.mixer, program.waveIn);
