@@ -323,8 +323,9 @@ void TestRecordingRoad::secondRecordingCountsFromZero()
 void TestRecordingRoad::countdownTakesFiveSeconds_data()
 {
     QTest::addColumn<bool>("serverStopped");
-    QTest::newRow("sound server answering") << false;
-    QTest::newRow("sound server stopped (SIGSTOP)") << true;
+    QTest::addColumn<QString>("level"); // the microphone's, set with pactl: neither asks
+    QTest::newRow("sound server answering, microphone at 90%") << false << "90%";
+    QTest::newRow("sound server stopped (SIGSTOP)") << true << "100%";
 }
 
 // With the real sound server: the four beeps never hold the window, so the
@@ -332,13 +333,15 @@ void TestRecordingRoad::countdownTakesFiveSeconds_data()
 void TestRecordingRoad::countdownTakesFiveSeconds()
 {
     QFETCH(bool, serverStopped);
+    QFETCH(QString, level);
     PrivatePulseServer server({NullSource, NullSink});
     QVERIFY(server.ready());
+    QVERIFY(server.pactl({"set-source-volume", "test_microphone", level}));
     Program p(server.address());
     p.w().Show();
     QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
-    // The level check loads the microphone window: 100% asks nothing.
-    QCOMPARE(p.app->micLevelCaption(), QStringLiteral("100%"));
+    // The level check loads the microphone window.
+    QCOMPARE(p.app->micLevelCaption(), level);
     if (serverStopped)
         QVERIFY(::kill(pid_t(server.pid()), SIGSTOP) == 0);
 
