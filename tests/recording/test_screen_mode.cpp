@@ -175,6 +175,8 @@ private slots:
     void startWithoutTheHotKeyStaysInTheChooser_data();
     void startWithoutTheHotKeyStaysInTheChooser();
     void theChooserKeepsTheLastChoice();
+    void restartThatFailsIsTold_data();
+    void restartThatFailsIsTold();
 
     void theProgramTakesCtrlRAndComesBack();
     void recordsTheScreenAndComesBackInOneFile();
@@ -426,6 +428,43 @@ void TestScreenMode::theChooserKeepsTheLastChoice()
     QVERIFY(rig.mainWindow.isVisible());
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
     QCOMPARE(rig.engine->starts.last().CaptureMode, 0);
+}
+
+void TestScreenMode::restartThatFailsIsTold_data()
+{
+    QTest::addColumn<QString>("way"); // how the capture is started again
+    QTest::newRow("Start in the chooser") << "start";
+    QTest::newRow("Cancel in the chooser") << "cancel";
+    QTest::newRow("Ctrl+R back to the stage") << "ctrl+r";
+}
+
+// A capture that does not start again tells the presenter the engine's
+// reason, keeps the clock stopped and leaves them on the stage, where Stop
+// saves what was recorded.
+void TestScreenMode::restartThatFailsIsTold()
+{
+    QFETCH(QString, way);
+    Rig rig;
+    rig.mode->Start_full();
+    if (way == u"ctrl+r") {
+        rig.mode->Command1_Click();
+        QVERIFY(rig.clockRunning());
+    }
+    rig.engine->error = QStringLiteral("The display went away.");
+    if (way == u"start")
+        rig.mode->Command1_Click();
+    else if (way == u"cancel")
+        rig.mode->Command2_Click();
+    else
+        rig.ctrlR();
+    QCOMPARE(rig.host.boxes.shown.size(), 1);
+    QCOMPARE(rig.host.boxes.shown[0].text, QStringLiteral("The recording could not go on: The display went away."));
+    QCOMPARE(rig.host.boxes.shown[0].icon, MsgIcon::Exclamation);
+    QVERIFY(!rig.clockRunning());
+    QVERIFY(rig.mainWindow.isVisible());
+    QVERIFY(!rig.chooser.isVisible());
+    QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
+    QCOMPARE(rig.host.state.RecordState, QString(RecordStates::Record));
 }
 
 void TestScreenMode::theProgramTakesCtrlRAndComesBack()
