@@ -48,7 +48,11 @@ RecorderApp::RecorderApp(Components components)
 RecorderApp::~RecorderApp()
 {
     // The windows go before the main window that owns them on screen; the
-    // hot key is given back first.
+    // hot key is given back first, and the engine tells nothing more.
+    if (m_captureFields.hasCaptureEngine()) {
+        m_captureFields.CaptureEngine().onFailure = {};
+        m_captureFields.CaptureEngine().onSoundLost = {};
+    }
     m_cHotKey.reset();
     m_screenMode.reset();
     m_fullScreen.reset();
