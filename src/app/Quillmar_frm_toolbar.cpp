@@ -177,7 +177,9 @@ void Quillmar_frm::toolbar_resume()
 {
     if (m_state.RecordState != RecordStates::Pause)
         return;
-    m_actions.ResumeRec();
+    // A capture that can't go on stays paused; the presenter has been told why.
+    if (!m_actions.ResumeRec())
+        return;
     main_TB->setButtonVisible(QStringLiteral("pause"), true);
     main_TB->setButtonVisible(QStringLiteral("resume"), false);
     m_state.RecordState = RecordStates::Record;

@@ -13,7 +13,7 @@ public:
     virtual void showOptions() {}    // the recording-options window, modal
     virtual void GoRecord() {}       // checks, then the countdown
     virtual void PauseRec() {}       // capture paused
-    virtual void ResumeRec() {}      // capture running again
+    virtual bool ResumeRec() { return true; } // capture running again; false when it could not
     virtual void stopRecording() {}  // timing log, version file, capture stop, package
     virtual void showReview() {}     // the review window, modal
     virtual void showMicWindow() {}  // the microphone window, modal

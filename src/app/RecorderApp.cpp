@@ -22,7 +22,7 @@
 #include <QTimer>
 
 RecorderApp::RecorderApp(Components components)
-    : m_components(std::move(components)), m_captureFields(m_components.captureFactory)
+    : m_components(std::move(components)), m_captureFields([this] { return createCaptureEngine(); })
 {
     m_window = std::make_unique<Quillmar_frm>(m_state, m_components.platform, *this);
     m_session = std::make_unique<RecordingSession>(m_captureFields, *this);
@@ -48,7 +48,11 @@ RecorderApp::RecorderApp(Components components)
 RecorderApp::~RecorderApp()
 {
     // The windows go before the main window that owns them on screen; the
-    // hot key is given back first.
+    // hot key is given back first, and the engine tells nothing more.
+    if (m_captureFields.hasCaptureEngine()) {
+        m_captureFields.CaptureEngine().onFailure = {};
+        m_captureFields.CaptureEngine().onSoundLost = {};
+    }
     m_cHotKey.reset();
     m_screenMode.reset();
     m_fullScreen.reset();
@@ -57,6 +61,33 @@ RecorderApp::~RecorderApp()
     m_mic.unload();
     m_controller.reset();
     m_window.reset();
+}
+
+std::unique_ptr<ScreenCapture> RecorderApp::createCaptureEngine()
+{
+    std::unique_ptr<ScreenCapture> engine =
+        m_components.captureFactory ? m_components.captureFactory() : std::unique_ptr<ScreenCapture>();
+    if (!engine)
+        return engine;
+    // What the engine tells of itself mid-recording is handled once its own
+    // call has returned: the Stop sequence calls the engine again.
+    engine->onFailure = [this](const QString &reason) {
+        QTimer::singleShot(0, m_window.get(), [this, reason] { captureFailed(reason); });
+    };
+    engine->onSoundLost = [this](const QString &reason) {
+        QTimer::singleShot(0, m_window.get(), [this, reason] { m_controller->soundLost(reason); });
+    };
+    return engine;
+}
+
+void RecorderApp::captureFailed(const QString &reason)
+{
+    if (m_state.RecordState == RecordStates::Stop)
+        return;
+    m_session->stopClock();
+    if (m_screenMode)
+        m_screenMode->leaveAfterFailure();
+    m_controller->captureFailed(reason);
 }
 
 template <class T>
@@ -119,9 +150,9 @@ void RecorderApp::PauseRec()
     optionsWindow().PauseRec();
 }
 
-void RecorderApp::ResumeRec()
+bool RecorderApp::ResumeRec()
 {
-    optionsWindow().ResumeRec();
+    return optionsWindow().ResumeRec();
 }
 
 void RecorderApp::stopRecording()
@@ -134,7 +165,8 @@ void RecorderApp::showReview()
     // Each opening loads the window afresh; loading unpacks and plays.
     unloadLater(m_review);
     m_review.setFactory([this] {
-        auto w = std::make_unique<preview_frm>(m_window->CommonDialog1, m_window->asf_name_lb, m_window.get());
+        auto w = std::make_unique<preview_frm>(m_window->CommonDialog1, m_window->asf_name_lb, m_window.get(),
+                                               &messages());
         QObject::connect(w.get(), &preview_frm::unloaded, m_window.get(), [this] { unloadLater(m_review); },
                          Qt::QueuedConnection);
         return w;
@@ -238,13 +270,6 @@ ScreenRecordingMode &RecorderApp::screenMode()
         m_fullScreen = std::make_unique<FullScreen_frm>();
         ScreenRecordingMode::Hooks hooks;
         hooks.chooser = m_fullScreen.get();
-        hooks.setClock = [this](bool running) {
-            QTimer *clock = optionsWindow().Timer2;
-            if (running)
-                clock->start();
-            else
-                clock->stop();
-        };
         hooks.ActivateHotKey = [this] { return ActivateHotKey(); };
         m_screenMode = std::make_unique<ScreenRecordingMode>(m_captureFields, *this, std::move(hooks));
         m_fullScreen->setScreenMode(m_screenMode.get());

@@ -62,7 +62,7 @@ public:
     void showOptions() override;
     void GoRecord() override;
     void PauseRec() override;
-    void ResumeRec() override;
+    bool ResumeRec() override;
     void stopRecording() override;
     void showReview() override;
     void showMicWindow() override;
@@ -102,6 +102,9 @@ private:
     template <class T>
     void unloadLater(DefaultInstance<T> &holder);
     QString startCapture();
+    std::unique_ptr<ScreenCapture> createCaptureEngine();
+    // The capture ended on its own mid-recording.
+    void captureFailed(const QString &reason);
 
     Components m_components;
     ProgramState m_state;

@@ -38,7 +38,7 @@ int Main(int argc, char **argv)
     PulseConnection pulse;
     PulseMixer mixer(pulse);
     PulseWaveIn waveIn(pulse);
-    PulseBeeper beeper;
+    PulseBeeper beeper(pulse);
     const std::unique_ptr<HotKeySystem> hotKeys = createX11HotKeySystem();
 
     RecorderApp::Components components;
@@ -48,8 +48,8 @@ int Main(int argc, char **argv)
     components.beeper = &beeper;
     components.hotKeys = hotKeys.get();
     components.captureFactory = [] { return createFfmpegScreenCapture(); };
-    components.sourceNameOfDevice = [&pulse](int device) {
-        return QString::fromUtf8(PulseMixer::sourceNameOfDevice(pulse, device));
+    components.sourceNameOfDevice = [&mixer](int device) {
+        return QString::fromUtf8(mixer.countedSourceName(device));
     };
 
     RecorderApp recorder(std::move(components));

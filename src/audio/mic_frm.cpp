@@ -81,9 +81,9 @@ mic_frm::mic_frm(Mixer &mixer, WaveIn &waveIn, MessageBoxes &messages, QWidget *
 
 mic_frm::~mic_frm() = default;
 
-QString mic_frm::volumePercent(int value, int maximum)
+QString mic_frm::volumePercent(qint64 value, int maximum)
 {
-    const qint64 percent = maximum != 0 ? qint64(value) * 100 / maximum : 0;
+    const qint64 percent = maximum != 0 ? value * 100 / maximum : 0;
     return QString::number(percent) + u'%';
 }
 
@@ -144,11 +144,15 @@ void mic_frm::cboRecLine_Click()
     if (!m_recorder->SelectMixerLine(position))
         m_messages.MsgBox(messageParent(), QStringLiteral("Couldn't select mixer line!"), MsgButtons::OK,
                           MsgIcon::Exclamation);
+    // Showing the line's volume changes nothing in the mixer: a source
+    // boosted above the slider's end stays as it is, and the label gives its
+    // real level. Only the presenter's own move of the slider writes.
+    const qint64 volume = qMax<qint64>(0, m_recorder->MixerLineVolume());
     {
         const QSignalBlocker block(sldVol);
-        sldVol->setValue(m_recorder->MixerLineVolume());
+        sldVol->setValue(int(qMin<qint64>(volume, sldVol->maximum())));
     }
-    sldVol_Change();
+    lblVolPer->setText(volumePercent(volume, sldVol->maximum()));
 }
 
 void mic_frm::sldVol_Change()

@@ -18,7 +18,7 @@ class QSlider;
 // cent to the recording check, which reads it without showing the window.
 //
 // Constructing the window is loading it: the load steps run at once (first
-// device, its current line, the line's volume written back to the mixer).
+// device, its current line, the line's volume shown; nothing is written).
 // "Close" only hides it; closing it from its frame asks its holder to unload
 // it (unloadRequested), so that the next use loads it afresh.
 class mic_frm : public QWidget {
@@ -46,7 +46,7 @@ public:
 
     // "37%" for a slider value: the fraction cut off, never rounded up, so a
     // level just under 90 per cent never reads 90.
-    static QString volumePercent(int value, int maximum);
+    static QString volumePercent(qint64 value, int maximum);
 
 signals:
     // Emitted from the close handler: connect it queued, so that the window

@@ -1,14 +1,29 @@
 #pragma once
 
-// A tone through the sound server. Returns when the tone has played; with no
-// sound server it returns at once, silently.
+#include <memory>
+
+class PulseConnection;
+
+// A tone through the sound server. Returns at once: the tone plays on its
+// own, and with no sound server (or one that doesn't answer) nothing sounds.
 class Beeper {
 public:
     virtual ~Beeper() = default;
     virtual void Beep(int frequencyHz, int durationMs) = 0;
 };
 
+// Plays on the program's own connection to the server, without waiting for
+// it: the caller's thread only hands the tone over. A server that doesn't
+// answer a tone within two seconds gets no further tones until it does.
 class PulseBeeper : public Beeper {
 public:
+    explicit PulseBeeper(PulseConnection &connection);
+    ~PulseBeeper() override;
     void Beep(int frequencyHz, int durationMs) override;
+
+    struct Shared;
+
+private:
+    PulseConnection &m_connection;
+    std::shared_ptr<Shared> m_shared;
 };

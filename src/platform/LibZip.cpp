@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QSet>
 
 #include <zip.h>
@@ -117,6 +118,7 @@ bool ZipPacker::Zip()
 
 bool ZipUnpacker::Unzip()
 {
+    m_noRoom = false;
     m_error.clear();
     m_extracted.clear();
     int code = 0;
@@ -128,6 +130,26 @@ bool ZipUnpacker::Unzip()
     }
     const QDir target(ExtractDir);
     const zip_int64_t count = zip_get_num_entries(za, 0);
+    // An archive is outside input: what it says it unpacks to must fit on
+    // the folder's disk, or nothing is written.
+    quint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            total += st.size;
+    }
+    const QStorageInfo disk(ExtractDir);
+    if (disk.isValid() && total > quint64(qMax<qint64>(0, disk.bytesAvailable()))) {
+        m_error = QStringLiteral("%1 unpacks to %2 MB, but the disk of %3 has only %4 MB free.")
+                      .arg(QFileInfo(ZipFileName).fileName())
+                      .arg(double(total) / 1e6, 0, 'f', 1)
+                      .arg(QDir::toNativeSeparators(ExtractDir))
+                      .arg(double(disk.bytesAvailable()) / 1e6, 0, 'f', 1);
+        m_noRoom = true;
+        zip_discard(za);
+        return false;
+    }
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(za, zip_uint64_t(i), ZIP_FL_ENC_GUESS);

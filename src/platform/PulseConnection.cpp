@@ -134,27 +134,38 @@ void PulseConnection::dropContextLocked()
     m_context = nullptr;
 }
 
-pa_context *PulseConnection::connectLocked()
+bool PulseConnection::beginConnectLocked()
 {
-    if (!m_loop)
-        return nullptr;
-    if (m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY)
-        return m_context;
-    dropContextLocked();
     if (m_sinceHang.isValid() && m_sinceHang.elapsed() < HangBackoffMs)
-        return nullptr;
-
+        return false;
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Vantorel Recorder");
     if (!m_context)
-        return nullptr;
+        return false;
     pa_context_set_state_callback(
         m_context, [](pa_context *, void *self) { static_cast<PulseConnection *>(self)->signalLocked(); }, this);
     if (pa_context_connect(m_context, m_server.isEmpty() ? nullptr : m_server.constData(), PA_CONTEXT_NOAUTOSPAWN,
                            nullptr)
         < 0) {
         dropContextLocked();
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+pa_context *PulseConnection::connectLocked()
+{
+    if (!m_loop)
+        return nullptr;
+    if (m_context) {
+        const pa_context_state_t s = pa_context_get_state(m_context);
+        if (s == PA_CONTEXT_READY)
+            return m_context;
+        // A connection under way (begun without waiting) is waited for.
+        if (!PA_CONTEXT_IS_GOOD(s))
+            dropContextLocked();
+    }
+    if (!m_context && !beginConnectLocked())
+        return nullptr;
     pa_context *context = m_context;
     const bool settled = waitLocked([context] {
         const pa_context_state_t s = pa_context_get_state(context);
@@ -165,6 +176,27 @@ pa_context *PulseConnection::connectLocked()
         return nullptr;
     }
     return m_context;
+}
+
+pa_context *PulseConnection::readyContextLocked()
+{
+    if (!m_loop)
+        return nullptr;
+    if (m_context) {
+        const pa_context_state_t s = pa_context_get_state(m_context);
+        if (s == PA_CONTEXT_READY)
+            return m_context;
+        if (PA_CONTEXT_IS_GOOD(s))
+            return nullptr;
+        dropContextLocked();
+    }
+    beginConnectLocked();
+    return nullptr;
+}
+
+pa_mainloop_api *PulseConnection::apiLocked()
+{
+    return m_loop ? pa_threaded_mainloop_get_api(m_loop) : nullptr;
 }
 
 // Waits for `op` to answer (its callback sets `done`). An operation that the

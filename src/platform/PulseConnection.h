@@ -8,6 +8,7 @@
 #include <functional>
 
 struct pa_context;
+struct pa_mainloop_api;
 struct pa_operation;
 struct pa_threaded_mainloop;
 
@@ -68,6 +69,10 @@ public:
     void lock();
     void unlock();
     pa_context *connectLocked();
+    // Never waits: the ready context, or null while there is none; starts
+    // connecting when no connection is under way.
+    pa_context *readyContextLocked();
+    pa_mainloop_api *apiLocked();
     bool waitLocked(const std::function<bool()> &done);
     // Waits for an operation whose callback sets `done`; cancels it when the
     // answer doesn't come. Takes over the reference to `op`.
@@ -76,6 +81,8 @@ public:
 
 private:
     void dropContextLocked();
+    // Starts connecting; false when that could not even begin.
+    bool beginConnectLocked();
 
     QByteArray m_server;
     int m_timeoutMs;

@@ -82,15 +82,40 @@ QVector<PulseSource> PulseMixer::waveInSources(const QVector<PulseSource> &all)
     return inputs;
 }
 
+// The mixer reads a level as Fix(value / 65535 x 100) per cent, while the
+// server's whole percentage N is N x 65536 / 100 cut to a whole number. The
+// two scales are tied at every whole percentage (N per cent on the server is
+// the smallest mixer value that reads N) and run side by side, one step for
+// one step, in between; so a level set in whole per cent on the server reads
+// the same in the window and goes back unchanged.
+namespace {
+
+uint64_t pulseAtPercent(uint64_t n)
+{
+    return n * PA_VOLUME_NORM / 100;
+}
+
+uint64_t mixerAtPercent(uint64_t n)
+{
+    return (n * 65535 + 99) / 100;
+}
+
+} // namespace
+
 uint32_t PulseMixer::toMixerVolume(uint32_t pulseVolume)
 {
-    return uint32_t((uint64_t(pulseVolume) * 65535 + PA_VOLUME_NORM / 2) / PA_VOLUME_NORM);
+    const uint64_t p = pulseVolume;
+    const uint64_t n = ((p + 1) * 100 - 1) / PA_VOLUME_NORM; // the whole percentage at or below p
+    const uint64_t m = qMin(mixerAtPercent(n) + (p - pulseAtPercent(n)), mixerAtPercent(n + 1) - 1);
+    return uint32_t(qMin<uint64_t>(m, UINT32_MAX));
 }
 
 uint32_t PulseMixer::toPulseVolume(uint32_t mixerVolume)
 {
-    const uint64_t v = (uint64_t(mixerVolume) * PA_VOLUME_NORM + 65535 / 2) / 65535;
-    return uint32_t(qMin<uint64_t>(v, PA_VOLUME_MAX));
+    const uint64_t m = mixerVolume;
+    const uint64_t n = m * 100 / 65535;
+    const uint64_t p = qMin(pulseAtPercent(n) + (m - mixerAtPercent(n)), pulseAtPercent(n + 1) - 1);
+    return uint32_t(qMin<uint64_t>(p, PA_VOLUME_MAX));
 }
 
 int PulseMixer::waveInGetNumDevs()
@@ -251,4 +276,9 @@ QByteArray PulseMixer::sourceNameOfDevice(PulseSourceAccess &server, int device)
         return {};
     const QVector<PulseSource> devices = waveInSources(all);
     return device >= 0 && device < devices.size() ? devices.at(device).name : QByteArray();
+}
+
+QByteArray PulseMixer::countedSourceName(int device) const
+{
+    return device >= 0 && device < m_devices.size() ? m_devices.at(device).name : QByteArray();
 }

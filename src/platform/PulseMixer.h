@@ -38,9 +38,13 @@ public:
     static QVector<PulseSource> waveInSources(const QVector<PulseSource> &all);
     // The server's name of wave-in device `device`; empty when there is none.
     static QByteArray sourceNameOfDevice(PulseSourceAccess &server, int device);
+    // The same from the devices as last counted, without asking the server
+    // (which may have stopped answering by the time a capture starts).
+    QByteArray countedSourceName(int device) const;
 
     // Volume scales: the server's 0 .. PA_VOLUME_NORM and the mixer's
-    // 0 .. 65535, rounded so that a mixer value survives the round trip.
+    // 0 .. 65535 (and above, for a boosted source), equal at every whole
+    // percentage.
     static uint32_t toMixerVolume(uint32_t pulseVolume);
     static uint32_t toPulseVolume(uint32_t mixerVolume);
 

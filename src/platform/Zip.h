@@ -39,14 +39,18 @@ public:
     // Writes every file entry into ExtractDir under its bare name. An archive
     // is outside input: folders, links and names that would leave ExtractDir
     // ("..", absolute paths) never write outside it. False (with lastError)
-    // when the archive can't be read; entries that can't be written are
-    // skipped.
+    // when the archive can't be read or its entries, together, are larger
+    // than the free space of ExtractDir's disk (then nothing is written);
+    // entries that can't be written are skipped.
     bool Unzip();
 
     QStringList extracted() const { return m_extracted; }
     QString lastError() const { return m_error; }
+    // The last Unzip refused the archive for want of space.
+    bool noRoom() const { return m_noRoom; }
 
 private:
     QStringList m_extracted;
     QString m_error;
+    bool m_noRoom = false;
 };

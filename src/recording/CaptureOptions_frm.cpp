@@ -142,10 +142,11 @@ CaptureOptions_frm::CaptureOptions_frm(CaptureOptionsFields &fields, MessageBoxe
     VideoCodecs_cmb->setEditable(true);
     VideoCodecs_cmb->setGeometry(twipsRect(240, 3540, 4200, 315));
     VideoCodecs_cmb->setAccessibleName(VideoCodecsLabel->text());
+    // Out of sight, so out of the Tab order too.
+    VideoCodecs_cmb->setFocusPolicy(Qt::NoFocus);
     VideoCodecsLabel->setBuddy(VideoCodecs_cmb);
 
-    Timer2 = new QTimer(this);
-    Timer2->setInterval(50);
+    Timer2 = &m_fields.Timer2;
 
     const auto name = [](QObject *o, const char *n) { o->setObjectName(QLatin1String(n)); };
     name(Label2, "Label2");
@@ -162,7 +163,6 @@ CaptureOptions_frm::CaptureOptions_frm(CaptureOptionsFields &fields, MessageBoxe
     name(Command1, "Command1");
     name(Command2, "Command2");
     name(VideoCodecs_cmb, "VideoCodecs_cmb");
-    name(Timer2, "Timer2");
 
     connect(Command1, &QPushButton::clicked, this, &CaptureOptions_frm::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &CaptureOptions_frm::Command2_Click);
@@ -173,7 +173,6 @@ CaptureOptions_frm::CaptureOptions_frm(CaptureOptionsFields &fields, MessageBoxe
     connect(Picture6, &HelpIcon::Click, this, &CaptureOptions_frm::Picture6_Click);
     connect(Picture1, &HelpIcon::Click, this, &CaptureOptions_frm::Picture1_Click);
     connect(Picture4, &HelpIcon::Click, this, &CaptureOptions_frm::Picture4_Click);
-    connect(Timer2, &QTimer::timeout, this, &CaptureOptions_frm::Timer2_Timer);
 
     Form_Load();
 }
@@ -256,52 +255,29 @@ void CaptureOptions_frm::Picture4_Click()
 }
 
 // The recording's procedures of this window: capture start, pause, resume and
-// stop read this window's options and run on the session; the 50 ms clock
-// ticks while the capture runs.
+// stop read this window's options and run on the session, which switches the
+// clock.
 QString CaptureOptions_frm::StartRec()
 {
     if (!m_session)
         return {};
-    const QString error = m_session->StartRec({txtfps->text(), bitrate_txt->text(), capturecursor_chk->isChecked(),
-                                               highlightCursor_chk->isChecked()});
-    syncClock();
-    return error;
+    return m_session->StartRec({txtfps->text(), bitrate_txt->text(), capturecursor_chk->isChecked(),
+                                highlightCursor_chk->isChecked()});
 }
 
 void CaptureOptions_frm::PauseRec()
 {
-    if (!m_session)
-        return;
-    m_session->PauseRec();
-    syncClock();
+    if (m_session)
+        m_session->PauseRec();
 }
 
-void CaptureOptions_frm::ResumeRec()
+bool CaptureOptions_frm::ResumeRec()
 {
-    if (!m_session)
-        return;
-    m_session->ResumeRec();
-    syncClock();
+    return !m_session || m_session->ResumeRec().isEmpty();
 }
 
 void CaptureOptions_frm::StopRec()
 {
-    if (!m_session)
-        return;
-    m_session->StopRec();
-    syncClock();
-}
-
-void CaptureOptions_frm::Timer2_Timer()
-{
     if (m_session)
-        m_session->Timer2_Timer();
-}
-
-void CaptureOptions_frm::syncClock()
-{
-    if (m_session->clockRunning())
-        Timer2->start();
-    else
-        Timer2->stop();
+        m_session->StopRec();
 }

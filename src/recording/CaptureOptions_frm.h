@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QLabel>
+#include <QTimer>
 
 #include <memory>
 
@@ -15,7 +16,6 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class QToolButton;
 
 // The recording's fields that live for the whole run, whether the options
@@ -24,7 +24,11 @@ class QToolButton;
 // The main window keeps one and hands it to every load of the window.
 class CaptureOptionsFields {
 public:
-    explicit CaptureOptionsFields(ScreenCaptureFactory factory) : m_factory(std::move(factory)) {}
+    explicit CaptureOptionsFields(ScreenCaptureFactory factory) : m_factory(std::move(factory))
+    {
+        Timer2.setObjectName(QStringLiteral("Timer2"));
+        Timer2.setInterval(50);
+    }
 
     // The capture object, created on first use; the same one records every
     // recording of the run.
@@ -41,6 +45,11 @@ public:
     QDateTime ResumeTime;
     qint64 PausedTotal = 0; // seconds
     bool MoveLocked = false;
+
+    // The recording's 50 ms clock. It belongs here rather than to the window,
+    // so that unloading the window mid-recording leaves it running; capture
+    // start, pause, resume, screen mode and stop switch it.
+    QTimer Timer2;
 
 private:
     ScreenCaptureFactory m_factory;
@@ -105,6 +114,7 @@ public:
     QPushButton *Command2;
     QLabel *VideoCodecsLabel;
     QComboBox *VideoCodecs_cmb;
+    // The recording's clock, which the fields own.
     QTimer *Timer2;
 
     // The recording's procedures of this window, on the session that outlives
@@ -113,7 +123,8 @@ public:
     void setRecordingSession(RecordingSession *session) { m_session = session; }
     QString StartRec();
     void PauseRec();
-    void ResumeRec();
+    // False when the capture could not go on (the presenter has been told).
+    bool ResumeRec();
     void StopRec();
 
     static const QString FrameRateHelp;
@@ -131,7 +142,6 @@ public slots:
     void Picture6_Click();
     void Picture1_Click();
     void Picture4_Click();
-    void Timer2_Timer();
 
     void reject() override;
 
@@ -139,8 +149,6 @@ signals:
     void unloadRequested();
 
 private:
-    void syncClock();
-
     CaptureOptionsFields &m_fields;
     MessageBoxes &m_messages;
     RecordingSession *m_session = nullptr;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 namespace {
 
@@ -30,7 +31,38 @@ ZipPacker packerFor(const QString &dataFolder, const std::function<void(int)> &s
     return packer;
 }
 
+// The files the archive takes, in bytes: what the data folder's disk must
+// hold once more for the archive.
+qint64 entriesSize(const QString &dataFolder)
+{
+    qint64 total = 0;
+    for (const QString &name : Packager::packageEntries(dataFolder))
+        total += QFileInfo(dataFolder + u'/' + name).size();
+    return total;
+}
+
 } // namespace
+
+QString Packager::notPacked(const QString &dataFolder, const QString &error)
+{
+    const QStorageInfo disk(dataFolder);
+    if (error.contains(QStringLiteral("No space left"), Qt::CaseInsensitive)
+        || (disk.isValid() && disk.bytesAvailable() < entriesSize(dataFolder)))
+        return QStringLiteral("The video presentation could not be packed: there is not enough space in the data "
+                              "folder (%1); save the video alone (.wmv), or free space and save again.")
+            .arg(QDir::toNativeSeparators(dataFolder));
+    return QStringLiteral("The video presentation could not be packed; save the video alone (.wmv), or save "
+                          "again.\r\r")
+           + error;
+}
+
+QString Packager::nameTooShort(const QString &fileTitle)
+{
+    return QStringLiteral("The name \"%1\" is too short: the video presentation is saved under the name without "
+                          "its last four characters (a dot and a three-letter extension), which leaves nothing. "
+                          "Please type a longer name, such as \"talk.asf\".")
+        .arg(fileTitle);
+}
 
 QStringList Packager::packageEntries(const QString &dataFolder)
 {
@@ -93,7 +125,11 @@ QString Packager::ZipAsf(const Context &c, QString &asf_name_lb)
     }
 
     ZipPacker packer = packerFor(c.dataFolder, c.sleep);
-    const bool zipped = packer.Zip();
+    bool zipped = packer.Zip();
+    // Said once, before the dialog: the ".wmv" choice needs no room in the
+    // data folder and still saves the recording.
+    if (!zipped)
+        messages.MsgBox(c.parent, notPacked(c.dataFolder, packer.lastError()), MsgButtons::OK, MsgIcon::Exclamation);
 
     for (;;) {
         dialog.CancelError = false;
@@ -110,11 +146,11 @@ QString Packager::ZipAsf(const Context &c, QString &asf_name_lb)
         const bool asVideo = dialog.FilterIndex == 2;
         const QString extension = asVideo ? QStringLiteral(".wmv") : QStringLiteral(".asf");
         const QString folder = QFileInfo(dialog.FileName).absolutePath() + u'/';
-        const QString base = baseName(dialog.FileTitle.isEmpty() ? QFileInfo(dialog.FileName).fileName()
-                                                                 : dialog.FileTitle,
-                                      extension);
+        const QString title =
+            dialog.FileTitle.isEmpty() ? QFileInfo(dialog.FileName).fileName() : dialog.FileTitle;
+        const QString base = baseName(title, extension);
         if (base.isEmpty()) {
-            messages.MsgBox(c.parent, NotSaved);
+            messages.MsgBox(c.parent, nameTooShort(title), MsgButtons::OK, MsgIcon::Exclamation);
             continue;
         }
         const QString target = folder + base + extension;
@@ -123,9 +159,13 @@ QString Packager::ZipAsf(const Context &c, QString &asf_name_lb)
         bool ok = false;
         if (asVideo) {
             ok = copyReplacing(c.tempVideo, target, &error);
-        } else if (!zipped) {
-            error = packer.lastError();
         } else {
+            // Space may have been freed since: the package is built again.
+            if (!zipped && !(zipped = packer.Zip())) {
+                messages.MsgBox(c.parent, notPacked(c.dataFolder, packer.lastError()), MsgButtons::OK,
+                                MsgIcon::Exclamation);
+                continue;
+            }
             ok = copyReplacing(c.dataFolder + QStringLiteral("/MyZip.zip"), target, &error);
         }
         if (!ok) {
@@ -136,6 +176,9 @@ QString Packager::ZipAsf(const Context &c, QString &asf_name_lb)
         }
         if (!asVideo)
             asf_name_lb = target;
+        // The review opens what the dialog names: the file just written.
+        dialog.FileName = target;
+        dialog.FileTitle = QFileInfo(target).fileName();
         if (c.captureError.isEmpty()) {
             messages.MsgBox(c.parent, Saved);
         } else {

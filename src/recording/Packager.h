@@ -26,7 +26,8 @@ public:
     // Runs the whole packing and the save dialog until the presenter has given
     // a name the package could be saved under. Returns the path saved, or an
     // empty text when nothing could be saved. `asf_name_lb` gets the
-    // package's path when it was saved as ".asf".
+    // package's path when it was saved as ".asf"; the dialog's FileName is
+    // the file written.
     static QString ZipAsf(const Context &context, QString &asf_name_lb);
 
     // The archive's entries in the order they go in, from `dataFolder`.
@@ -36,6 +37,11 @@ public:
     // extension: "talk.asf" -> "talk", "my.notes" -> "my.n"; a title without
     // an extension first gets the chosen one's.
     static QString baseName(const QString &fileTitle, const QString &extension);
+
+    // What the presenter is told when MyZip.zip can't be built in `dataFolder`.
+    static QString notPacked(const QString &dataFolder, const QString &error);
+    // ... and when a chosen name leaves no base name.
+    static QString nameTooShort(const QString &fileTitle);
 
     // Copies `from` to `to` through a temporary file beside `to`, replacing an
     // earlier file only once the copy is complete and of the same size.

@@ -16,6 +16,8 @@ RecordingController::RecordingController(RecordingHost &host, CaptureProcedures 
 {
     countDown_tmr2->setObjectName(QStringLiteral("countDown_tmr2"));
     countDown_tmr2->setInterval(1000);
+    // Five ticks make the five seconds; a coarse timer may drift a quarter of one.
+    countDown_tmr2->setTimerType(Qt::PreciseTimer);
     connect(countDown_tmr2, &QTimer::timeout, this, &RecordingController::countDown_tmr2_Timer);
 }
 
@@ -122,6 +124,45 @@ void RecordingController::toolbar_stop()
     // lets the window paint.
     if (m_stopping || m_host.programState().RecordState != RecordStates::Record)
         return;
+    runStop();
+}
+
+QString RecordingController::recordingStopped(const QString &reason)
+{
+    return QStringLiteral("The recording stopped: ") + reason;
+}
+
+QString RecordingController::soundMissing(const QString &reason)
+{
+    return QStringLiteral("The sound is missing from the recording from now on; the picture is still being "
+                          "recorded.\r\r")
+           + reason;
+}
+
+void RecordingController::captureFailed(const QString &reason)
+{
+    const QString &state = m_host.programState().RecordState;
+    if (m_stopping || state == RecordStates::Stop)
+        return;
+    m_host.messages().MsgBox(m_host.mainWindow(), recordingStopped(reason), MsgButtons::OK, MsgIcon::Exclamation,
+                             QStringLiteral("Vantorel"));
+    // A Stop of the presenter's that came in while the message was up has
+    // already saved the recording.
+    if (m_stopping || m_host.programState().RecordState == RecordStates::Stop)
+        return;
+    runStop();
+}
+
+void RecordingController::soundLost(const QString &reason)
+{
+    if (m_host.programState().RecordState == RecordStates::Stop)
+        return;
+    m_host.messages().MsgBox(m_host.mainWindow(), soundMissing(reason), MsgButtons::OK, MsgIcon::Exclamation,
+                             QStringLiteral("Vantorel"));
+}
+
+void RecordingController::runStop()
+{
     m_stopping = true;
     m_host.setCountdownVisible(false);
     m_host.setStatusPanel(1, QStringLiteral("Wait..."));

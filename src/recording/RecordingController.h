@@ -28,6 +28,12 @@ public:
     void countDown();
     void countDown_tmr2_Timer();
     void toolbar_stop();
+    // The capture ended on its own: the presenter is told why, then the Stop
+    // sequence runs as for a Stop of the presenter's, so that what was
+    // recorded can be saved. The caller has stopped the clock.
+    void captureFailed(const QString &reason);
+    // The sound went missing mid-recording; the picture goes on.
+    void soundLost(const QString &reason);
     void deleteWMV();
     // False when version.txt could not be written.
     bool addVersion();
@@ -38,8 +44,12 @@ public:
 
     bool stopping() const { return m_stopping; }
 
+    static QString recordingStopped(const QString &reason);
+    static QString soundMissing(const QString &reason);
+
 private:
     void captureDidNotStart(const QString &why);
+    void runStop();
 
     RecordingHost &m_host;
     CaptureProcedures m_capture;

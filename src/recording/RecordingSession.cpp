@@ -6,11 +6,16 @@
 #include "core/DataFolder.h"
 #include "core/ProgramState.h"
 #include "core/Units.h"
+#include "platform/MessageBox.h"
 #include "platform/WindowSystem.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 QDateTime wholeSecond(const QDateTime &t)
@@ -24,6 +29,28 @@ RecordingSession::RecordingSession(CaptureOptionsFields &fields, RecordingHost &
 {
     if (!m_now)
         m_now = [] { return QDateTime::currentDateTime(); };
+    m_tick = QObject::connect(&m_fields.Timer2, &QTimer::timeout, [this] { Timer2_Timer(); });
+}
+
+RecordingSession::~RecordingSession()
+{
+    m_fields.Timer2.stop();
+    QObject::disconnect(m_tick);
+}
+
+bool RecordingSession::clockRunning() const
+{
+    return m_fields.Timer2.isActive();
+}
+
+void RecordingSession::stopClock()
+{
+    m_fields.Timer2.stop();
+}
+
+QString RecordingSession::couldNotGoOn(const QString &reason)
+{
+    return QStringLiteral("The recording could not go on: ") + reason;
 }
 
 QString RecordingSession::clockText(qint64 seconds)
@@ -65,7 +92,11 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
         engine.HighlightCursor = false;
         engine.HighlightSetting = 35;
     }
-    engine.VideoBitRate = int32_t(roundHalfEven(double(leadingNumber(options.bitrate_txt)) * 1000.0));
+    // A typed rate of 2147484 Kbps or more would not fit the engine's
+    // 32-bit bits per second: it is held at the largest that does.
+    const double bitRate = std::clamp(double(leadingNumber(options.bitrate_txt)) * 1000.0, 0.0,
+                                      double(std::numeric_limits<int32_t>::max()));
+    engine.VideoBitRate = roundHalfEven(bitRate);
     engine.FrameRate = float(options.txtfps.trimmed().toFloat());
     if (engine.FrameRate <= 0)
         engine.FrameRate = float(leadingNumber(options.txtfps));
@@ -96,7 +127,11 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
         m_host.setStatusPanel(1, QStringLiteral("Ready..."));
         return error;
     }
-    m_clockRunning = true;
+    // A new recording's page turns count from its own start, not from the
+    // last time of the one before.
+    state.ElapsedTime = clockText(0);
+    m_host.setStatusPanel(4, state.ElapsedTime);
+    m_fields.Timer2.start();
     state.RecordState = RecordStates::Record;
     m_host.setStatusPanel(1, QStringLiteral("Recording ..."));
     fields.Text2 = QStringLiteral("R");
@@ -110,8 +145,8 @@ QString RecordingSession::PauseRec()
     m_fields.PauseStartTime = wholeSecond(m_now());
     m_host.setStatusPanel(1, QStringLiteral("Paused ..."));
     ScreenCapture &engine = m_fields.CaptureEngine();
+    m_fields.Timer2.stop();
     engine.PauseCapture();
-    m_clockRunning = false;
     return engine.lastError();
 }
 
@@ -119,11 +154,19 @@ QString RecordingSession::ResumeRec()
 {
     ScreenCapture &engine = m_fields.CaptureEngine();
     engine.StartCapture();
+    const QString error = engine.lastError();
+    if (!error.isEmpty()) {
+        // Nothing is being recorded: the recording stays paused, its clock
+        // and pause start as they were, so that a later Resume counts right.
+        m_host.messages().MsgBox(m_host.mainWindow(), couldNotGoOn(error), MsgButtons::OK, MsgIcon::Exclamation,
+                                 QStringLiteral("Vantorel"));
+        return error;
+    }
     m_fields.ResumeTime = wholeSecond(m_now());
     m_fields.PausedTotal += m_fields.PauseStartTime.secsTo(m_fields.ResumeTime);
     m_host.setStatusPanel(1, QStringLiteral("Recording ..."));
-    m_clockRunning = true;
-    return engine.lastError();
+    m_fields.Timer2.start();
+    return {};
 }
 
 void RecordingSession::StopMoveForm()
@@ -134,12 +177,14 @@ void RecordingSession::StopMoveForm()
 
 void RecordingSession::StopRec()
 {
+    // First: the save dialog waits for the presenter, and the elapsed time
+    // must stay the recording's length meanwhile.
+    m_fields.Timer2.stop();
     ScreenCapture &engine = m_fields.CaptureEngine();
     engine.StopCapture();
     const QString captureError = engine.lastError();
     m_host.programState().RecordState = RecordStates::Stop;
     m_host.setStatusPanel(1, QStringLiteral("Ready..."));
-    m_clockRunning = false;
     m_host.windowSystem().setTopMost(m_host.mainWindow(), false);
     StopMoveForm();
 

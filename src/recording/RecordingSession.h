@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -23,20 +24,29 @@ public:
     using Clock = std::function<QDateTime()>;
 
     RecordingSession(CaptureOptionsFields &fields, RecordingHost &host, Clock now = {});
+    ~RecordingSession();
+    RecordingSession(const RecordingSession &) = delete;
+    RecordingSession &operator=(const RecordingSession &) = delete;
 
     // Each returns what the capture engine reported, empty when it went well.
+    // A resume that fails tells the presenter why; the clock stays stopped.
     QString StartRec(const CaptureOptionValues &options);
     QString PauseRec();
     QString ResumeRec();
-    // Stops the capture, then packs and saves the recording.
+    // Stops the clock and the capture, then packs and saves the recording.
     void StopRec();
     void StopMoveForm();
 
     // The clock's tick: ElapsedTime and status panel 4.
     void Timer2_Timer();
 
-    // Whether the clock should tick (capture running).
-    bool clockRunning() const { return m_clockRunning; }
+    // The clock (the fields' Timer2) is running.
+    bool clockRunning() const;
+    // The capture ended on its own: the clock stops where it is.
+    void stopClock();
+
+    // What the presenter is told when the capture can't go on after a pause.
+    static QString couldNotGoOn(const QString &reason);
 
     // "hh:mm:ss" of a duration; hours count within a day.
     static QString clockText(qint64 seconds);
@@ -47,5 +57,5 @@ private:
     CaptureOptionsFields &m_fields;
     RecordingHost &m_host;
     Clock m_now;
-    bool m_clockRunning = false;
+    QMetaObject::Connection m_tick;
 };

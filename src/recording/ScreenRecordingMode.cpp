@@ -2,6 +2,7 @@
 
 #include "CaptureOptions_frm.h"
 #include "RecordingHost.h"
+#include "RecordingSession.h"
 #include "cRegHotKey.h"
 #include "core/ProgramState.h"
 #include "platform/MessageBox.h"
@@ -39,7 +40,7 @@ void ScreenRecordingMode::Start_full()
     m_host.mainFields().Text2 = QStringLiteral("P");
     m_fields.PauseStartTime = wholeSecond(m_now());
     m_fields.CaptureEngine().PauseCapture();
-    m_hooks.setClock(false);
+    m_fields.Timer2.stop();
     m_host.yield();
     if (QWidget *main = m_host.mainWindow())
         main->hide();
@@ -90,9 +91,12 @@ void ScreenRecordingMode::Start_fulll_rec()
     // The area is the screen or follows the mouse: no rectangle for either.
     engine.CaptureMode = m_hooks.chooser->aroundTheMouse() ? 2 : 3;
     addPause();
-    m_hooks.setClock(true);
     engine.StartCapture();
-    m_stage = Stage::ScreenRecording;
+    if (engine.lastError().isEmpty())
+        m_stage = Stage::ScreenRecording;
+    else
+        leaveAfterFailure(); // nothing records the screen: back to the stage and its Stop
+    started();
 }
 
 void ScreenRecordingMode::CancelFullscreen()
@@ -103,9 +107,9 @@ void ScreenRecordingMode::CancelFullscreen()
     if (QWidget *main = m_host.mainWindow())
         main->show();
     addPause();
-    m_hooks.setClock(true);
-    engine.StartCapture();
     m_stage = Stage::OnStage;
+    engine.StartCapture();
+    started();
 }
 
 void ScreenRecordingMode::ReturnWindow()
@@ -124,7 +128,33 @@ void ScreenRecordingMode::ReturnWindow()
     engine.CaptureLeft = stage.left();
     engine.CaptureWidth = stage.width();
     engine.CaptureHeight = stage.height();
+    // The clock was running through screen recording; it stops when the
+    // capture does not start again.
     engine.StartCapture();
+    started();
+}
+
+bool ScreenRecordingMode::started()
+{
+    const QString error = m_fields.CaptureEngine().lastError();
+    if (error.isEmpty()) {
+        m_fields.Timer2.start();
+        return true;
+    }
+    m_fields.Timer2.stop();
+    m_host.messages().MsgBox(m_host.mainWindow(), RecordingSession::couldNotGoOn(error),
+                             MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Vantorel"));
+    return false;
+}
+
+void ScreenRecordingMode::leaveAfterFailure()
+{
+    if (m_stage == Stage::OnStage)
+        return;
+    m_stage = Stage::OnStage;
+    m_hooks.chooser->hideChooser();
+    if (QWidget *main = m_host.mainWindow())
+        main->show();
 }
 
 void ScreenRecordingMode::hotKeyPressed()

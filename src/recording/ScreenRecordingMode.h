@@ -30,8 +30,6 @@ public:
 
     struct Hooks {
         ScreenModeChooser *chooser = nullptr;
-        // The recording clock on or off (the options window's Timer2).
-        std::function<void(bool running)> setClock;
         // Registers Ctrl+R anew; true when the system gave it. May throw HotKeyError.
         std::function<bool()> ActivateHotKey;
     };
@@ -51,6 +49,9 @@ public:
     void Start_fulll_rec();
     void CancelFullscreen();
     void ReturnWindow();
+    // Back on the stage without touching the capture, which has ended on its
+    // own: the chooser hidden, the main window shown.
+    void leaveAfterFailure();
 
     Stage stage() const { return m_stage; }
 
@@ -59,6 +60,9 @@ public:
 
 private:
     void addPause();
+    // After a start of the capture: on failure the presenter is told and the
+    // clock stays stopped. True when the capture runs.
+    bool started();
 
     CaptureOptionsFields &m_fields;
     RecordingHost &m_host;

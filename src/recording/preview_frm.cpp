@@ -1,5 +1,7 @@
 #include "preview_frm.h"
 
+#include "platform/MessageBox.h"
+
 #include "core/DataFolder.h"
 #include "core/Units.h"
 #include "platform/CommonDialog.h"
@@ -13,8 +15,8 @@
 #include <QUrl>
 #include <QVideoWidget>
 
-preview_frm::preview_frm(CommonDialog &dialog, const QString &asf_name_lb, QWidget *owner)
-    : QDialog(owner), m_dialog(dialog)
+preview_frm::preview_frm(CommonDialog &dialog, const QString &asf_name_lb, QWidget *owner, MessageBoxes *messages)
+    : QDialog(owner), m_dialog(dialog), m_messages(messages)
 {
     setObjectName(QStringLiteral("preview_frm"));
     setWindowTitle(QStringLiteral("Review Video Presentation"));
@@ -74,7 +76,11 @@ void preview_frm::unpackAndPlay(const QString &package)
     unpacker.ZipFileName = package;
     unpacker.ExtractDir = previewFolder();
     unpacker.ExtractList = 0;
-    unpacker.Unzip();
+    if (!unpacker.Unzip() && unpacker.noRoom() && m_messages)
+        m_messages->MsgBox(isVisible() ? this : parentWidget(),
+                           QStringLiteral("The video presentation could not be unpacked for review: ")
+                               + unpacker.lastError(),
+                           MsgButtons::OK, MsgIcon::Exclamation);
 
     const QStringList videos = QDir(previewFolder()).entryList({QStringLiteral("*.wmv"), QStringLiteral("*.WMV")},
                                                                 QDir::Files, QDir::Unsorted);

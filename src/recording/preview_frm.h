@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class CommonDialog;
+class MessageBoxes;
 class QMediaPlayer;
 class QPushButton;
 class QVideoWidget;
@@ -14,7 +15,9 @@ class preview_frm : public QDialog {
 public:
     // Creating the window is loading it: unless `asf_name_lb` is "no_video",
     // it unpacks and plays at once.
-    preview_frm(CommonDialog &dialog, const QString &asf_name_lb, QWidget *owner);
+    // `messages` tells of a package too large for the Preview folder's disk
+    // (other failures show nothing: the player stays empty).
+    preview_frm(CommonDialog &dialog, const QString &asf_name_lb, QWidget *owner, MessageBoxes *messages = nullptr);
     ~preview_frm() override;
 
     QVideoWidget *WindowsMediaPlayer1;
@@ -42,4 +45,5 @@ private:
     void unpackAndPlay(const QString &package);
 
     CommonDialog &m_dialog;
+    MessageBoxes *m_messages;
 };

@@ -22,7 +22,11 @@ public:
     void showOptions() override { calls << "showOptions"; }
     void GoRecord() override { calls << "GoRecord"; }
     void PauseRec() override { calls << "PauseRec"; }
-    void ResumeRec() override { calls << "ResumeRec"; }
+    bool ResumeRec() override
+    {
+        calls << "ResumeRec";
+        return true;
+    }
     void stopRecording() override { calls << "stopRecording"; }
     void showReview() override { calls << "showReview"; }
     void showMicWindow() override { calls << "showMicWindow"; }

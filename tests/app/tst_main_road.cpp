@@ -56,7 +56,7 @@ struct Program {
     PulseConnection pulse;
     PulseMixer mixer{pulse};
     PulseWaveIn waveIn{pulse};
-    PulseBeeper beeper;
+    PulseBeeper beeper{pulse};
     std::unique_ptr<RecorderApp> app;
 
     Program()
@@ -143,8 +143,10 @@ void TestMainRoad::recordSaveAndReview()
 {
     Program p;
     QList<QPair<int, QString>> turns;
+    // Typed without an extension: saved as talk.asf, and the review opens that.
     const QString package = m_tmp.filePath("talk.asf");
-    recordOnce(p, package, 0, &turns);
+    recordOnce(p, m_tmp.filePath("talk"), 0, &turns);
+    QCOMPARE(p.w().CommonDialog1.FileName, package);
     QCOMPARE(p.w().asf_name_lb, package);
     QCOMPARE(turns.size(), 3);
     QCOMPARE(turns.at(0).first, 2);

@@ -1,6 +1,7 @@
 // The PulseAudio mapping of devices, lines, multiplexer and volume, seen
 // through WaveInRecorder, over a table of sources.
 #include "audio/WaveInRecorder.h"
+#include "audio/mic_frm.h"
 #include "platform/PulseMixer.h"
 #include "platform/fakes/FakePulseSources.h"
 #include "platform/fakes/FakeWaveIn.h"
@@ -117,8 +118,8 @@ void TestPulseMixer::volumeIsTheSourceVolume()
     WaveInRecorder r(mixer, waveIn);
     QVERIFY(r.SelectDevice(0));
     QCOMPARE(r.MixerLineVolume(), 32768); // the first channel's
-    r.setMixerLineVolume(49152); // three quarters, on every channel
-    QCOMPARE(server.sources[0].volume, (QVector<uint32_t>{49153, 49153}));
+    r.setMixerLineVolume(49152); // three quarters (75% is 49152 on the server), on every channel
+    QCOMPARE(server.sources[0].volume, (QVector<uint32_t>{49152, 49152}));
     QCOMPARE(r.MixerLineVolume(), 49152);
 }
 
@@ -127,9 +128,22 @@ void TestPulseMixer::volumeScaleRoundTrips()
     QCOMPARE(PulseMixer::toMixerVolume(Norm), 65535u);
     QCOMPARE(PulseMixer::toPulseVolume(65535), Norm);
     QCOMPARE(PulseMixer::toPulseVolume(0), 0u);
+    // A whole percentage set on the server (pactl cuts N x 65536 / 100 to a
+    // whole number) reads N in the window and goes back unchanged; a boosted
+    // source too.
+    for (uint32_t n = 0; n <= 300; ++n) {
+        const uint32_t server = n * Norm / 100;
+        const uint32_t mixer = PulseMixer::toMixerVolume(server);
+        if (mic_frm::volumePercent(mixer, 65535) != QString::number(n) + u'%')
+            QFAIL(qPrintable(QStringLiteral("%1% on the server reads %2").arg(n).arg(mic_frm::volumePercent(mixer, 65535))));
+        if (PulseMixer::toPulseVolume(mixer) != server)
+            QFAIL(qPrintable(QStringLiteral("%1% on the server comes back as %2").arg(n).arg(PulseMixer::toPulseVolume(mixer))));
+    }
+    // A slider value comes back as itself or its neighbour, never at another percentage.
     for (uint32_t v = 0; v <= 65535; ++v) {
-        if (PulseMixer::toMixerVolume(PulseMixer::toPulseVolume(v)) != v)
-            QFAIL(qPrintable(QStringLiteral("mixer volume %1 changes on the way through the server").arg(v)));
+        const uint32_t back = PulseMixer::toMixerVolume(PulseMixer::toPulseVolume(v));
+        if (back + 1 < v || back > v + 1 || mic_frm::volumePercent(back, 65535) != mic_frm::volumePercent(v, 65535))
+            QFAIL(qPrintable(QStringLiteral("mixer volume %1 comes back as %2").arg(v).arg(back)));
     }
 }
 

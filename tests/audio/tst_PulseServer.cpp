@@ -3,10 +3,12 @@
 // change volumes and remove sources without touching anyone else's; pactl
 // checks what the program wrote.
 #include "audio/mic_frm.h"
+#include "platform/Beep.h"
 #include "platform/PulseConnection.h"
 #include "platform/PulseMixer.h"
 #include "platform/PulseWaveIn.h"
 #include "platform/fakes/ScriptedMessageBoxes.h"
+#include "audio/PrivatePulseServer.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,85 +22,6 @@
 #include <csignal>
 
 namespace {
-
-class PrivateServer {
-public:
-    explicit PrivateServer(const QStringList &modules)
-    {
-        QDir(m_dir.path()).mkpath(QStringLiteral("pulse"));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
-        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path() + QStringLiteral("/pulse"));
-        env.remove(QStringLiteral("PULSE_SERVER"));
-        // Kept off the session bus: a server already there (the one the test
-        // script starts) holds the bus names a second server would die for.
-        env.remove(QStringLiteral("DISPLAY"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList args{QStringLiteral("-n"),
-                         QStringLiteral("--daemonize=no"),
-                         QStringLiteral("--exit-idle-time=-1"),
-                         QStringLiteral("--disallow-exit"),
-                         QStringLiteral("--use-pid-file=no"),
-                         QStringLiteral("-L"),
-                         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket()};
-        for (const QString &m : modules)
-            args << QStringLiteral("-L") << m;
-        m_process.start(QStringLiteral("pulseaudio"), args);
-        m_process.waitForStarted();
-        for (int i = 0; i < 100 && !ready(); ++i)
-            QThread::msleep(50);
-        if (!ready())
-            qWarning().noquote() << "pulseaudio did not start:" << m_process.readAll();
-    }
-    ~PrivateServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    qint64 pid() const { return m_process.processId(); }
-    QString socket() const { return m_dir.path() + QStringLiteral("/native"); }
-    QByteArray address() const { return "unix:" + socket().toLocal8Bit(); }
-    bool ready() { return m_process.state() == QProcess::Running && pactl({QStringLiteral("info")}, nullptr); }
-
-    bool pactl(const QStringList &args, QString *output = nullptr)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + address()} + args);
-        if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return false;
-        if (output)
-            *output = QString::fromLocal8Bit(p.readAllStandardOutput());
-        return true;
-    }
-
-    // The raw value and the per cent of every channel, as pactl reports them.
-    QList<QPair<int, int>> sourceVolume(const QString &source)
-    {
-        QString out;
-        pactl({QStringLiteral("get-source-volume"), source}, &out);
-        QList<QPair<int, int>> channels;
-        static const QRegularExpression re(QStringLiteral(R"((\d+) /\s+(\d+)%)"));
-        for (auto it = re.globalMatch(out); it.hasNext();) {
-            const auto m = it.next();
-            channels.append({m.captured(1).toInt(), m.captured(2).toInt()});
-        }
-        return channels;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
-
-const QString NullSource = QStringLiteral("module-null-source source_name=test_microphone");
-const QString NullSink = QStringLiteral("module-null-sink sink_name=test_speakers");
 
 struct Program {
     PulseConnection connection;
@@ -117,9 +40,12 @@ class TestPulseServer : public QObject {
 private slots:
     void initTestCase();
     void windowSetsTheSourceVolume();
+    void loadShowsTheServersLevel_data();
+    void loadShowsTheServersLevel();
     void nothingToRecordFrom_data();
     void nothingToRecordFrom();
     void hungServerDoesNotHang();
+    void beepsWithoutWaiting();
     void captureDeliversOnTheUiThread();
     void startOnAMissingDeviceFails();
 };
@@ -132,7 +58,7 @@ void TestPulseServer::initTestCase()
 
 void TestPulseServer::windowSetsTheSourceVolume()
 {
-    PrivateServer server({NullSource, NullSink});
+    PrivatePulseServer server({NullSource, NullSink});
     QVERIFY(server.ready());
     QVERIFY(server.pactl({"set-source-volume", "test_microphone", "45%"}));
     {
@@ -143,12 +69,11 @@ void TestPulseServer::windowSetsTheSourceVolume()
         QCOMPARE(w.cboRecLine->count(), 1);
         QCOMPARE(w.lblVolPer->text(), QStringLiteral("45%"));
         QVERIFY(program.messages.shown.isEmpty());
-        // The load wrote the source's own volume back, unchanged.
         QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{29491, 45}, {29491, 45}}));
 
         w.sldVol->setValue(32768);
         QCOMPARE(w.lblVolPer->text(), QStringLiteral("50%"));
-        QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{32769, 50}, {32769, 50}}));
+        QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{32768, 50}, {32768, 50}}));
 
         w.sldVol->setValue(58982);
         QCOMPARE(w.lblVolPer->text(), QStringLiteral("90%"));
@@ -162,6 +87,53 @@ void TestPulseServer::windowSetsTheSourceVolume()
     QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{65536, 100}, {65536, 100}}));
 }
 
+void TestPulseServer::loadShowsTheServersLevel_data()
+{
+    QTest::addColumn<QString>("level"); // as pactl sets it
+    QTest::addColumn<int>("raw");        // what the server holds then
+    QTest::addColumn<int>("slider");
+    QTest::newRow("1%") << "1%" << 655 << 656;
+    QTest::newRow("7%") << "7%" << 4587 << 4588;
+    QTest::newRow("89%") << "89%" << 58327 << 58327;
+    QTest::newRow("90%") << "90%" << 58982 << 58982;
+    QTest::newRow("99%") << "99%" << 64880 << 64880;
+    QTest::newRow("100%") << "100%" << 65536 << 65535;
+    // Boosted above the slider's end: the slider stands at its end.
+    QTest::newRow("150%") << "150%" << 98304 << 65535;
+}
+
+// Loading the window shows the server's own percentage and writes nothing,
+// so a boosted microphone keeps its boost; the presenter's move writes.
+void TestPulseServer::loadShowsTheServersLevel()
+{
+    QFETCH(QString, level);
+    QFETCH(int, raw);
+    QFETCH(int, slider);
+    PrivatePulseServer server({NullSource});
+    QVERIFY(server.ready());
+    QVERIFY(server.pactl({"set-source-volume", "test_microphone", level}));
+    const int percent = level.chopped(1).toInt();
+    QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{raw, percent}, {raw, percent}}));
+
+    Program program(server.address());
+    mic_frm w(program.mixer, program.waveIn, program.messages);
+    QCOMPARE(w.lblVolPer->text(), level);
+    QCOMPARE(w.sldVol->value(), slider);
+    QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{raw, percent}, {raw, percent}}));
+
+    // A second load (the next run of the program) finds the same.
+    mic_frm again(program.mixer, program.waveIn, program.messages);
+    QCOMPARE(again.lblVolPer->text(), level);
+    QCOMPARE(server.sourceVolume("test_microphone"), (QList<QPair<int, int>>{{raw, percent}, {raw, percent}}));
+
+    // The presenter's own move goes to the server and back unchanged.
+    w.sldVol->setValue(40000);
+    QCOMPARE(w.lblVolPer->text(), QStringLiteral("61%"));
+    const int written = server.sourceVolume("test_microphone").value(0).first;
+    QCOMPARE(PulseMixer::toMixerVolume(uint32_t(written)), 40000u);
+    QVERIFY(program.messages.shown.isEmpty());
+}
+
 void TestPulseServer::nothingToRecordFrom_data()
 {
     QTest::addColumn<bool>("serverRunning");
@@ -172,10 +144,10 @@ void TestPulseServer::nothingToRecordFrom_data()
 void TestPulseServer::nothingToRecordFrom()
 {
     QFETCH(bool, serverRunning);
-    std::unique_ptr<PrivateServer> server;
+    std::unique_ptr<PrivatePulseServer> server;
     QByteArray address = "unix:/nonexistent/vantorel-no-server";
     if (serverRunning) {
-        server = std::make_unique<PrivateServer>(QStringList{NullSink});
+        server = std::make_unique<PrivatePulseServer>(QStringList{NullSink});
         QVERIFY(server->ready());
         address = server->address();
     }
@@ -194,7 +166,7 @@ void TestPulseServer::nothingToRecordFrom()
 // again later.
 void TestPulseServer::hungServerDoesNotHang()
 {
-    PrivateServer server({NullSource});
+    PrivatePulseServer server({NullSource});
     QVERIFY(server.ready());
     Program program(server.address(), 300);
     mic_frm w(program.mixer, program.waveIn, program.messages);
@@ -218,9 +190,60 @@ void TestPulseServer::hungServerDoesNotHang()
     QCOMPARE(program.messages.shown[0].text, QStringLiteral("Couldn't select device!"));
 }
 
+namespace {
+
+int countdownStreams(PrivatePulseServer &server)
+{
+    QString out;
+    server.pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}, &out);
+    return int(out.count(QStringLiteral("media.name = \"Countdown\"")));
+}
+
+} // namespace
+
+// A beep hands its tone to the server and returns: it plays on a server
+// that answers, and costs nothing on one that has stopped answering
+// (SIGSTOP), even while tones are still pending there.
+void TestPulseServer::beepsWithoutWaiting()
+{
+    PrivatePulseServer server({NullSink});
+    QVERIFY(server.ready());
+    PulseConnection connection(server.address(), 2000);
+    PulseBeeper beeper(connection);
+    connection.lock();
+    QVERIFY(connection.connectLocked());
+    connection.unlock();
+
+    qint64 longest = 0;
+    auto timedBeep = [&] {
+        QElapsedTimer t;
+        t.start();
+        beeper.Beep(900, 200);
+        longest = qMax(longest, t.elapsed());
+    };
+    timedBeep();
+    QTRY_COMPARE_WITH_TIMEOUT(countdownStreams(server), 1, 1000);
+    // Played to its end and let go.
+    QTRY_COMPARE_WITH_TIMEOUT(countdownStreams(server), 0, 3000);
+
+    QVERIFY(::kill(pid_t(server.pid()), SIGSTOP) == 0);
+    for (int i = 0; i < 4; ++i) {
+        timedBeep();
+        QTest::qWait(250);
+    }
+    ::kill(pid_t(server.pid()), SIGCONT);
+    QVERIFY2(longest < 50, qPrintable(QStringLiteral("a beep held its caller %1 ms").arg(longest)));
+
+    // Once the server answers again the tones come back.
+    QTest::qWait(2500);
+    QTRY_COMPARE_WITH_TIMEOUT(countdownStreams(server), 0, 3000);
+    timedBeep();
+    QTRY_COMPARE_WITH_TIMEOUT(countdownStreams(server), 1, 1000);
+}
+
 void TestPulseServer::captureDeliversOnTheUiThread()
 {
-    PrivateServer server({NullSource});
+    PrivatePulseServer server({NullSource});
     QVERIFY(server.ready());
     Program program(server.address());
     WaveInRecorder recorder(program.mixer, program.waveIn);
@@ -252,7 +275,7 @@ void TestPulseServer::captureDeliversOnTheUiThread()
 
 void TestPulseServer::startOnAMissingDeviceFails()
 {
-    PrivateServer server({NullSource});
+    PrivatePulseServer server({NullSource});
     QVERIFY(server.ready());
     Program program(server.address());
     WaveInRecorder recorder(program.mixer, program.waveIn);

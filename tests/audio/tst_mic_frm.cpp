@@ -78,11 +78,12 @@ void TestMicFrm::loadTakesFirstDeviceAndCurrentLine()
     QCOMPARE(w.sldVol->value(), 12000);
     QCOMPARE(w.lblVolPer->text(), QStringLiteral("18%"));
     QVERIFY(rig.messages.shown.isEmpty());
-    // The load re-selects the line the multiplexer takes and writes the
-    // line's own volume back: the values in the mixer are unchanged.
+    // The load re-selects the line the multiplexer takes and only shows its
+    // volume: nothing but the multiplexer is written.
     QCOMPARE(rig.mixer.values(0, MuxId), (QVector<uint32_t>{0, 1, 0}));
     QCOMPARE(rig.mixer.values(0, LineVolumeId), (QVector<uint32_t>{12000, 12000}));
-    QCOMPARE(rig.mixer.writes.size(), 2);
+    QCOMPARE(rig.mixer.writes.size(), 1);
+    QCOMPARE(rig.mixer.writes[0].controlId, MuxId);
 
     w.cboDev->setCurrentIndex(1);
     QCOMPARE(items(w.cboRecLine), QStringList{"Headset Mic"});

@@ -96,7 +96,6 @@ struct Rig {
         return std::unique_ptr<ScreenCapture>(std::move(e));
     }};
     QDateTime clock = QDateTime(QDate(2026, 12, 18), QTime(10, 0, 0));
-    bool clockRunning = true;
     FakeHotKeySystem hotKeys;
     std::unique_ptr<cRegHotKey> hotKey;
     FullScreen_frm chooser;
@@ -109,7 +108,6 @@ struct Rig {
         mainWindow.show();
         ScreenRecordingMode::Hooks hooks;
         hooks.chooser = &chooser;
-        hooks.setClock = [this](bool on) { clockRunning = on; };
         hooks.ActivateHotKey = [this] { return activate(); };
         mode = std::make_unique<ScreenRecordingMode>(fields, host, std::move(hooks), [this] { return clock; });
         chooser.setScreenMode(mode.get());
@@ -143,8 +141,10 @@ struct Rig {
         fields.PausedTotal = 5; // an earlier pause
         host.state.RecordState = RecordStates::Record;
         host.fields.Text2 = QStringLiteral("R");
+        fields.Timer2.start();
     }
 
+    bool clockRunning() const { return fields.Timer2.isActive(); }
     void seconds(int n) { clock = clock.addSecs(n); }
     void ctrlR() { QVERIFY(hotKeys.press(HotKeyCodes::ModControl, 'R')); }
 };
@@ -175,6 +175,8 @@ private slots:
     void startWithoutTheHotKeyStaysInTheChooser_data();
     void startWithoutTheHotKeyStaysInTheChooser();
     void theChooserKeepsTheLastChoice();
+    void restartThatFailsIsTold_data();
+    void restartThatFailsIsTold();
 
     void theProgramTakesCtrlRAndComesBack();
     void recordsTheScreenAndComesBackInOneFile();
@@ -207,7 +209,7 @@ void TestScreenMode::onlyARunningRecordingLeavesTheStage()
     QVERIFY(rig.mainWindow.isVisible());
     QVERIFY(!rig.chooser.isVisible());
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("R"));
-    QVERIFY(rig.clockRunning);
+    QVERIFY(rig.clockRunning());
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
 }
 
@@ -219,7 +221,7 @@ void TestScreenMode::enteringPausesAndShowsTheChooser()
     QCOMPARE(rig.engine->calls, QStringList{"PauseCapture"});
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("P"));
     QCOMPARE(rig.fields.PauseStartTime, rig.clock);
-    QVERIFY(!rig.clockRunning);
+    QVERIFY(!rig.clockRunning());
     QVERIFY(rig.host.yields >= 1);
     QVERIFY(!rig.mainWindow.isVisible());
     QVERIFY(rig.chooser.isVisible());
@@ -267,7 +269,7 @@ void TestScreenMode::leavingTheChooser()
     QCOMPARE(areaOf(s), QRect(200, 100, 750, 423));
     QCOMPARE(rig.fields.PausedTotal, qint64(15)); // the chooser's time is paused time
     QCOMPARE(rig.fields.ResumeTime, rig.clock);
-    QVERIFY(rig.clockRunning);
+    QVERIFY(rig.clockRunning());
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("P")); // the clock shows the net time from now on
     // Start takes Ctrl+R anew; Cancel leaves it as it is.
     QCOMPARE(registrations() - registrationsBefore, start ? 1 : 0);
@@ -292,7 +294,7 @@ void TestScreenMode::ctrlRReturnsToTheStageWhereItIsNow()
     QCOMPARE(areaOf(rig.engine->starts[0]), QRect(40, 30, 752, 425));
     // The momentary pause is no paused time; the clock runs on; "P" stays.
     QCOMPARE(rig.fields.PausedTotal, qint64(9));
-    QVERIFY(rig.clockRunning);
+    QVERIFY(rig.clockRunning());
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("P"));
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
 
@@ -370,7 +372,7 @@ void TestScreenMode::ctrlRWhileTheLoopRuns()
     QCOMPARE(rig.engine->calls, calls);
     QCOMPARE(rig.mainWindow.isVisible(), mainShown);
     QCOMPARE(rig.chooser.isVisible(), entering);
-    QCOMPARE(rig.clockRunning, clockRunning);
+    QCOMPARE(rig.clockRunning(), clockRunning);
 }
 
 void TestScreenMode::startWithoutTheHotKeyStaysInTheChooser_data()
@@ -426,6 +428,43 @@ void TestScreenMode::theChooserKeepsTheLastChoice()
     QVERIFY(rig.mainWindow.isVisible());
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
     QCOMPARE(rig.engine->starts.last().CaptureMode, 0);
+}
+
+void TestScreenMode::restartThatFailsIsTold_data()
+{
+    QTest::addColumn<QString>("way"); // how the capture is started again
+    QTest::newRow("Start in the chooser") << "start";
+    QTest::newRow("Cancel in the chooser") << "cancel";
+    QTest::newRow("Ctrl+R back to the stage") << "ctrl+r";
+}
+
+// A capture that does not start again tells the presenter the engine's
+// reason, keeps the clock stopped and leaves them on the stage, where Stop
+// saves what was recorded.
+void TestScreenMode::restartThatFailsIsTold()
+{
+    QFETCH(QString, way);
+    Rig rig;
+    rig.mode->Start_full();
+    if (way == u"ctrl+r") {
+        rig.mode->Command1_Click();
+        QVERIFY(rig.clockRunning());
+    }
+    rig.engine->error = QStringLiteral("The display went away.");
+    if (way == u"start")
+        rig.mode->Command1_Click();
+    else if (way == u"cancel")
+        rig.mode->Command2_Click();
+    else
+        rig.ctrlR();
+    QCOMPARE(rig.host.boxes.shown.size(), 1);
+    QCOMPARE(rig.host.boxes.shown[0].text, QStringLiteral("The recording could not go on: The display went away."));
+    QCOMPARE(rig.host.boxes.shown[0].icon, MsgIcon::Exclamation);
+    QVERIFY(!rig.clockRunning());
+    QVERIFY(rig.mainWindow.isVisible());
+    QVERIFY(!rig.chooser.isVisible());
+    QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
+    QCOMPARE(rig.host.state.RecordState, QString(RecordStates::Record));
 }
 
 void TestScreenMode::theProgramTakesCtrlRAndComesBack()
@@ -542,7 +581,6 @@ void TestScreenMode::recordsTheScreenAndComesBackInOneFile()
     const auto hotKeys = createX11HotKeySystem();
     std::unique_ptr<cRegHotKey> hotKey;
     FullScreen_frm chooser;
-    bool clockRunning = true;
     std::unique_ptr<ScreenRecordingMode> mode;
     auto activate = [&] {
         hotKey.reset();
@@ -552,7 +590,7 @@ void TestScreenMode::recordsTheScreenAndComesBackInOneFile()
         hotKey->RegisterKey(QStringLiteral("Activate"), 'R', HotKeyCodes::ModControl);
         return hotKey->isRegistered(QStringLiteral("Activate"));
     };
-    ScreenRecordingMode::Hooks hooks{&chooser, [&](bool on) { clockRunning = on; }, activate};
+    ScreenRecordingMode::Hooks hooks{&chooser, activate};
     mode = std::make_unique<ScreenRecordingMode>(fields, host, hooks);
     chooser.setScreenMode(mode.get());
     QVERIFY(activate());

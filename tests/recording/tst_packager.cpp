@@ -81,6 +81,8 @@ private slots:
     void baseName_data();
     void baseName();
     void savesTheBareVideo();
+    void dialogNamesTheFileWritten_data();
+    void dialogNamesTheFileWritten();
     void unwritableDestinationAsksAgain_data();
     void unwritableDestinationAsksAgain();
     void missingVideoIsNoSuccess();
@@ -166,6 +168,31 @@ void TestPackager::savesTheBareVideo()
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray(50000, 'w'));
     QCOMPARE(r.texts(), QStringList{Congratulations});
+}
+
+void TestPackager::dialogNamesTheFileWritten_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter"); // 0-based
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension typed") << "talk" << 0 << "talk.asf";
+    QTest::newRow("four characters cut") << "my.notes" << 0 << "my.n.asf";
+    QTest::newRow("bare video") << "talk" << 1 << "talk.wmv";
+}
+
+// The review window opens what the shared dialog names: after a save, that
+// is the file actually written, not the name typed.
+void TestPackager::dialogNamesTheFileWritten()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    Recording r;
+    r.dialogs.answerFile(r.saveTo + "/" + typed, filter);
+    QCOMPARE(Packager::ZipAsf(r.context(), r.asf_name_lb), r.saveTo + "/" + written);
+    QVERIFY(QFile::exists(r.saveTo + "/" + written));
+    QCOMPARE(r.dialog.FileName, r.saveTo + "/" + written);
+    QCOMPARE(r.dialog.FileTitle, written);
 }
 
 void TestPackager::unwritableDestinationAsksAgain_data()

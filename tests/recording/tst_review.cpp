@@ -4,6 +4,7 @@
 #include "platform/CommonDialog.h"
 #include "platform/Zip.h"
 #include "platform/fakes/ScriptedDialogs.h"
+#include "platform/fakes/ScriptedMessageBoxes.h"
 #include "recording/preview_frm.h"
 #include "support/TestSupport.h"
 
@@ -17,6 +18,8 @@
 #include <QtTest>
 
 #include <zip.h>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -42,6 +45,7 @@ private slots:
     void playsTheSavedPackage();
     void browseCancelEmptiesPreview();
     void browseHostilePackage();
+    void packageLargerThanTheDiskIsRefused();
 
 private:
     void waitUntilPlaying(preview_frm &w, bool countFrames);
@@ -159,6 +163,43 @@ void TestReview::browseHostilePackage()
     QVERIFY(!QFile::exists(m_tmp.path() + "/abs.txt"));
     QVERIFY(!QFile::exists(QFileInfo(preview_frm::previewFolder()).path() + "/evil.txt"));
     waitUntilPlaying(w, false);
+}
+
+// A package that unpacks to more than the Preview folder's disk holds (here
+// 6 MB of zeros, a few kilobytes packed) writes nothing and says why.
+void TestReview::packageLargerThanTheDiskIsRefused()
+{
+    const QByteArray preview = QFile::encodeName(preview_frm::previewFolder());
+    if (::mount("tmpfs", preview.constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP("mounting a small disk needs root (CI runs as root)");
+    const auto unmount = qScopeGuard([&] { ::umount2(preview.constData(), MNT_DETACH); });
+
+    const QString bomb = m_tmp.path() + "/large.asf";
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(bomb).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    QVERIFY(za);
+    static const QByteArray zeros(6 * 1000 * 1000, '\0');
+    zip_file_add(za, "zeros.wmv", zip_source_buffer(za, zeros.constData(), zip_uint64_t(zeros.size()), 0), 0);
+    QCOMPARE(zip_close(za), 0);
+    QVERIFY(QFileInfo(bomb).size() < 100 * 1000);
+
+    ScriptedDialogs dialogs;
+    ScriptedMessageBoxes messages;
+    CommonDialog dialog(dialogs, nullptr);
+    preview_frm w(dialog, "no_video", nullptr, &messages);
+    dialogs.answerFile(bomb);
+    w.Command3->click();
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY2(messages.shown[0].text.startsWith("The video presentation could not be unpacked for review: "),
+             qPrintable(messages.shown[0].text));
+    QVERIFY2(messages.shown[0].text.contains("6.0 MB"), qPrintable(messages.shown[0].text));
+    QVERIFY(QDir(preview_frm::previewFolder()).isEmpty());
+
+    // A package that fits unpacks as before, without a word.
+    dialogs.answerFile(m_package);
+    w.Command3->click();
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY(QFile::exists(preview_frm::previewFolder() + "/aB3dE6gH.wmv"));
 }
 
 QTEST_MAIN(TestReview)

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 // Keeps every call and the properties in force at each start instead of
-// recording; the lists come from its fields.
+// recording; the lists come from its fields. failWhileRecording() and
+// loseSound() play what the engine tells of a recording that fails or loses
+// its sound on its own.
 class FakeScreenCapture : public ScreenCapture {
 public:
     struct Start {
@@ -54,4 +56,20 @@ public:
     }
     QString AudioLineName(int32_t i) override { return lines.value(i); }
     QString lastError() const override { return error; }
+
+    // The recording failed on its own: the engine has stopped, its reason
+    // stays in lastError(), and onFailure is told.
+    void failWhileRecording(const QString &reason)
+    {
+        calls << QStringLiteral("failed");
+        error = reason;
+        if (onFailure)
+            onFailure(reason);
+    }
+    void loseSound(const QString &reason)
+    {
+        calls << QStringLiteral("sound lost");
+        if (onSoundLost)
+            onSoundLost(reason);
+    }
 };

@@ -1,0 +1,581 @@
+// The recording road as the presenter meets it, through the real windows
+// (main toolbar, options window, session, save dialog) with a fake capture
+// engine: the clock and the times it gives the slide log, the countdown
+// with the real sound server, a capture that fails or loses its sound
+// mid-recording, and a data folder whose disk is full at packaging.
+#include "Quillmar_frm.h"
+#include "RecorderApp.h"
+#include "audio/PrivatePulseServer.h"
+#include "core/ProgramState.h"
+#include "platform/AsxToolbar.h"
+#include "platform/Beep.h"
+#include "platform/PulseConnection.h"
+#include "platform/PulseMixer.h"
+#include "platform/PulseWaveIn.h"
+#include "platform/StatusBar.h"
+#include "platform/WindowSystem.h"
+#include "platform/fakes/FakeHotKey.h"
+#include "platform/fakes/FakeMixer.h"
+#include "platform/fakes/FakeScreenCapture.h"
+#include "platform/fakes/FakeWaveIn.h"
+#include "platform/fakes/RecordingShell.h"
+#include "platform/fakes/ScriptedDialogs.h"
+#include "platform/fakes/ScriptedMessageBoxes.h"
+#include "recording/CaptureOptions_frm.h"
+#include "recording/FullScreen_frm.h"
+#include "recording/ScreenRecordingMode.h"
+#include "recording/Packager.h"
+#include "recording/RecordingController.h"
+#include "recording/RecordingSession.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/mount.h>
+
+namespace {
+
+class NoWindowSystem : public WindowSystem {
+public:
+    void setTopMost(QWidget *, bool) override {}
+    void setMinimizeButton(QWidget *, bool) override {}
+    void setMoveAllowed(QWidget *, bool) override {}
+};
+
+// A fake engine that writes a video of `videoBytes` at each new recording and
+// notes when it started.
+class VideoWritingCapture : public FakeScreenCapture {
+public:
+    qint64 videoBytes = 4096;
+    QElapsedTimer sinceStart;
+    bool writeFailed = false;
+
+    bool recording = false;
+
+    void StartCapture() override
+    {
+        FakeScreenCapture::StartCapture();
+        sinceStart.start();
+        if (recording || !error.isEmpty())
+            return;
+        recording = true;
+        QFile f(OutputFile);
+        QByteArray bytes(int(videoBytes), Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919) >> 3); // does not compress away
+        writeFailed = !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size();
+    }
+    void StopCapture() override
+    {
+        FakeScreenCapture::StopCapture();
+        recording = false;
+    }
+};
+
+// Message boxes and dialogs that let the test look at the window while one
+// is up (they are modal: the program waits there, its timers run on).
+class WatchedBoxes : public ScriptedMessageBoxes {
+public:
+    std::function<void(const MessageRequest &)> onShow;
+    MsgResult show(QWidget *parent, const MessageRequest &request) override
+    {
+        if (onShow)
+            onShow(request);
+        return ScriptedMessageBoxes::show(parent, request);
+    }
+};
+
+class WatchedDialogs : public ScriptedDialogs {
+public:
+    std::function<void()> onAsk;
+    FileDialogAnswer askFile(QWidget *parent, const FileDialogRequest &request) override
+    {
+        if (onAsk)
+            onAsk();
+        return ScriptedDialogs::askFile(parent, request);
+    }
+};
+
+// The program with a fake engine; the microphone and beeper are fakes, or
+// those of a sound server given.
+struct Program {
+    TestSupport::ScopedAppData appData;
+    WatchedBoxes messages;
+    WatchedDialogs dialogs;
+    RecordingShell shell;
+    NoWindowSystem windows;
+    FakeMixer fakeMixer;
+    FakeWaveIn fakeWaveIn;
+    FakeHotKeySystem hotKeys;
+    std::unique_ptr<PulseConnection> pulse;
+    std::unique_ptr<PulseMixer> pulseMixer;
+    std::unique_ptr<PulseWaveIn> pulseWaveIn;
+    std::unique_ptr<PulseBeeper> beeper;
+    VideoWritingCapture *engine = nullptr;
+    std::unique_ptr<RecorderApp> app;
+
+    explicit Program(const QByteArray &soundServer = {}, const QString &appDataFolder = {})
+    {
+        if (!appDataFolder.isEmpty())
+            qputenv("APPDATA", appDataFolder.toLocal8Bit());
+        RecorderApp::Components c;
+        c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+        c.mixer = &fakeMixer;
+        c.waveIn = &fakeWaveIn;
+        c.hotKeys = &hotKeys;
+        if (!soundServer.isEmpty()) {
+            pulse = std::make_unique<PulseConnection>(soundServer, 2000);
+            pulseMixer = std::make_unique<PulseMixer>(*pulse);
+            pulseWaveIn = std::make_unique<PulseWaveIn>(*pulse);
+            beeper = std::make_unique<PulseBeeper>(*pulse);
+            c.mixer = pulseMixer.get();
+            c.waveIn = pulseWaveIn.get();
+            c.beeper = beeper.get();
+            c.sourceNameOfDevice = [this](int device) {
+                return QString::fromUtf8(pulseMixer->countedSourceName(device));
+            };
+        }
+        c.captureFactory = [this] {
+            auto e = std::make_unique<VideoWritingCapture>();
+            engine = e.get();
+            return std::unique_ptr<ScreenCapture>(std::move(e));
+        };
+        app = std::make_unique<RecorderApp>(std::move(c));
+        app->window().endProgram = [] {};
+        QDir().mkpath(data());
+        // A deck of five slides, as the import leaves it.
+        app->window().ppt_txt = QStringLiteral("ppt");
+        app->state().SlideCount = QStringLiteral("5");
+    }
+    Quillmar_frm &w() { return app->window(); }
+    ProgramState &state() { return app->state(); }
+    QString data() const { return QString::fromLocal8Bit(qgetenv("APPDATA")) + QStringLiteral("/Vantorel"); }
+    QString panel4() { return w().StatusBar1->Panel(4); }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const MessageRequest &m : messages.shown)
+            t << m.text;
+        return t;
+    }
+
+    // Record through the toolbar and wait for the capture.
+    void record()
+    {
+        w().main_TB_ButtonClick(QStringLiteral("record"));
+        QTRY_COMPARE_WITH_TIMEOUT(state().RecordState, QString(RecordStates::Record), 8000);
+        messages.shown.clear(); // the fake microphone's low level, answered No
+    }
+    void turnPage(const char *key = "next") { w().navigation_TB->click(QString::fromLatin1(key)); }
+};
+
+void runFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QTest::qWait(10);
+}
+
+// The seconds of each page turn in the slide log.
+QList<int> loggedSeconds(const QString &entries)
+{
+    QList<int> out;
+    static const QRegularExpression re(QStringLiteral("<seconds>(\\d+)</seconds>"));
+    for (auto it = re.globalMatch(entries); it.hasNext();)
+        out << it.next().captured(1).toInt();
+    return out;
+}
+
+// A small disk mounted over a folder for the test's life (needs root, as CI runs).
+class SmallDisk {
+public:
+    SmallDisk(const QString &where, const QString &size) : m_where(where)
+    {
+        m_mounted = ::mount("tmpfs", QFile::encodeName(where).constData(), "tmpfs", 0,
+                            ("size=" + size.toLatin1()).constData())
+                    == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_where).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_where;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+class TestRecordingRoad : public QObject {
+    Q_OBJECT
+private slots:
+    void clockStopsAtStopAndKeepsItsTime();
+    void optionsCancelledDuringTheCountdown();
+    void secondRecordingCountsFromZero();
+    void countdownTakesFiveSeconds_data();
+    void countdownTakesFiveSeconds();
+    void resumeThatFailsIsTold();
+    void failureMidRecordingIsToldAndSaved_data();
+    void failureMidRecordingIsToldAndSaved();
+    void soundLostIsToldOnce();
+    void fullDataFolderSavesTheBareVideo();
+    void shortNameAsksAgain();
+    void unusableBitRateIsHeld();
+    void hiddenCodecListTakesNoFocus();
+};
+
+// Panel 4 shows the recording's length at Stop and keeps it through the save
+// dialog and "Congratulations!".
+void TestRecordingRoad::clockStopsAtStopAndKeepsItsTime()
+{
+    Program p;
+    p.w().Show();
+    p.record();
+    runFor(2200);
+    const QString atStop = p.panel4();
+    QVERIFY2(atStop >= QStringLiteral("00:00:02"), qPrintable(atStop));
+
+    QString atDialog, atCongratulations;
+    p.dialogs.onAsk = [&] {
+        runFor(1500); // the presenter takes their time to name the file
+        atDialog = p.panel4();
+    };
+    p.messages.onShow = [&](const MessageRequest &m) {
+        if (m.text.startsWith(QStringLiteral("Congratulations!"))) {
+            runFor(1500);
+            atCongratulations = p.panel4();
+        }
+    };
+    p.dialogs.answerFile(QDir(p.appData.path()).filePath(QStringLiteral("talk.asf")), 0);
+    p.w().main_TB_ButtonClick(QStringLiteral("stop"));
+    QCOMPARE(p.state().RecordState, QString(RecordStates::Stop));
+    QCOMPARE(atDialog, atStop);
+    QCOMPARE(atCongratulations, atStop);
+    runFor(1200);
+    QCOMPARE(p.panel4(), atStop);
+    QCOMPARE(p.state().ElapsedTime, atStop);
+    QVERIFY(!p.app->optionsWindow().Timer2->isActive());
+}
+
+// Cancel unloads the options window; the clock is not the window's, so page
+// turns after it are logged at their own times.
+void TestRecordingRoad::optionsCancelledDuringTheCountdown()
+{
+    Program p;
+    p.w().Show();
+    p.w().main_TB_ButtonClick(QStringLiteral("record"));
+    QCOMPARE(p.state().RecordState, QString(RecordStates::Stop)); // counting down
+    bool cancelled = false;
+    QTimer::singleShot(300, [&] {
+        // Open until the capture has started, then Cancel.
+        QTRY_COMPARE_WITH_TIMEOUT(p.state().RecordState, QString(RecordStates::Record), 8000);
+        CaptureOptions_frm &options = p.app->optionsWindow();
+        QVERIFY(options.isVisible());
+        options.Command2->click();
+        cancelled = true;
+    });
+    p.w().main_TB_ButtonClick(QStringLiteral("options"));
+    QVERIFY(cancelled);
+    QTest::qWait(50); // the unload runs
+    runFor(1000);
+    p.turnPage();
+    runFor(3000);
+    p.turnPage();
+    const QList<int> seconds = loggedSeconds(p.state().SlideTimeEntries);
+    QCOMPARE(seconds.size(), 2);
+    // Whole seconds, read at the clock's last tick: 3, give or take the rounding.
+    QVERIFY2(qAbs(seconds[1] - seconds[0] - 3) <= 1, qPrintable(p.state().SlideTimeEntries));
+    QVERIFY(p.app->optionsWindow().Timer2->isActive()); // the next reference sees the same clock
+}
+
+// A page turn right at the start of a second recording is logged at its
+// start, not at the last time of the first.
+void TestRecordingRoad::secondRecordingCountsFromZero()
+{
+    Program p;
+    p.w().Show();
+    p.record();
+    runFor(3200);
+    p.dialogs.answerFile(QDir(p.appData.path()).filePath(QStringLiteral("first.asf")), 0);
+    p.w().main_TB_ButtonClick(QStringLiteral("stop"));
+    QVERIFY2(p.panel4() >= QStringLiteral("00:00:03"), qPrintable(p.panel4()));
+
+    p.record();
+    p.turnPage();
+    const QStringList allowed{QStringLiteral("00:00:00"), QStringLiteral("00:00:01")};
+    QVERIFY2(allowed.contains(p.state().ElapsedTime), qPrintable(p.state().ElapsedTime));
+    QCOMPARE(loggedSeconds(p.state().SlideTimeEntries).value(0, -1) <= 1, true);
+    QVERIFY2(allowed.contains(p.panel4()), qPrintable(p.panel4()));
+}
+
+void TestRecordingRoad::countdownTakesFiveSeconds_data()
+{
+    QTest::addColumn<bool>("serverStopped");
+    QTest::addColumn<QString>("level"); // the microphone's, set with pactl: neither asks
+    QTest::newRow("sound server answering, microphone at 90%") << false << "90%";
+    QTest::newRow("sound server stopped (SIGSTOP)") << true << "100%";
+}
+
+// With the real sound server: the four beeps never hold the window, so the
+// countdown takes its five seconds, each digit its own second.
+void TestRecordingRoad::countdownTakesFiveSeconds()
+{
+    QFETCH(bool, serverStopped);
+    QFETCH(QString, level);
+    PrivatePulseServer server({NullSource, NullSink});
+    QVERIFY(server.ready());
+    QVERIFY(server.pactl({"set-source-volume", "test_microphone", level}));
+    Program p(server.address());
+    p.w().Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
+    // The level check loads the microphone window.
+    QCOMPARE(p.app->micLevelCaption(), level);
+    if (serverStopped)
+        QVERIFY(::kill(pid_t(server.pid()), SIGSTOP) == 0);
+
+    // The window's event loop is watched for stalls while it counts down.
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        longestStall = qMax(longestStall, sinceTick.restart());
+    });
+    QList<QPair<qint64, int>> digits;
+    QElapsedTimer fromRecord;
+    fromRecord.start();
+    sinceTick.start();
+    watch.start(5);
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        const int value = p.app->controller().CountdownValue;
+        if (digits.isEmpty() || digits.last().second != value)
+            digits.append({fromRecord.elapsed(), value});
+    });
+    sampler.start(5);
+    p.w().main_TB_ButtonClick(QStringLiteral("record"));
+    QTRY_COMPARE_WITH_TIMEOUT(p.state().RecordState, QString(RecordStates::Record), 10000);
+    const qint64 length = fromRecord.elapsed() - p.engine->sinceStart.elapsed();
+    watch.stop();
+    sampler.stop();
+    if (serverStopped)
+        ::kill(pid_t(server.pid()), SIGCONT);
+
+    QVERIFY2(qAbs(length - 5000) <= 300, qPrintable(QStringLiteral("the countdown took %1 ms").arg(length)));
+    QVERIFY2(longestStall < 100, qPrintable(QStringLiteral("the window stood still %1 ms").arg(longestStall)));
+    // 5 at once, then 4, 3, 2, 1 a second apart, and the capture at 5 s.
+    QList<int> values;
+    for (const auto &[at, value] : digits)
+        values << value;
+    QCOMPARE(values, (QList<int>{5, 4, 3, 2, 1, 0}));
+    for (int i = 1; i < digits.size(); ++i)
+        QVERIFY2(qAbs(digits[i].first - 1000 * i) <= 300,
+                 qPrintable(QStringLiteral("digit %1 at %2 ms").arg(digits[i].second).arg(digits[i].first)));
+    QVERIFY(p.messages.shown.isEmpty());
+}
+
+// A Resume the engine refuses tells the presenter why; the recording stays
+// paused with its clock stopped.
+void TestRecordingRoad::resumeThatFailsIsTold()
+{
+    Program p;
+    p.w().Show();
+    p.record();
+    runFor(1100);
+    p.w().main_TB_ButtonClick(QStringLiteral("pause"));
+    const QString atPause = p.panel4();
+    p.engine->error = QStringLiteral("The display went away.");
+    p.w().main_TB_ButtonClick(QStringLiteral("resume"));
+    QCOMPARE(p.texts(), QStringList{RecordingSession::couldNotGoOn(QStringLiteral("The display went away."))});
+    QCOMPARE(p.messages.shown[0].icon, MsgIcon::Exclamation);
+    QCOMPARE(p.state().RecordState, QString(RecordStates::Pause));
+    QVERIFY(!p.app->optionsWindow().Timer2->isActive());
+    runFor(1200);
+    QCOMPARE(p.panel4(), atPause);
+
+    // Once the engine can go on, Resume works and the clock runs again.
+    p.engine->error.clear();
+    p.w().main_TB_ButtonClick(QStringLiteral("resume"));
+    QCOMPARE(p.state().RecordState, QString(RecordStates::Record));
+    QVERIFY(p.app->optionsWindow().Timer2->isActive());
+}
+
+void TestRecordingRoad::failureMidRecordingIsToldAndSaved_data()
+{
+    QTest::addColumn<bool>("inScreenMode");
+    QTest::newRow("on the stage") << false;
+    QTest::newRow("recording the screen") << true;
+}
+
+// The engine fails on its own: the message comes at once, the clock stops,
+// and the Stop road runs so that the presenter can save what was recorded.
+void TestRecordingRoad::failureMidRecordingIsToldAndSaved()
+{
+    QFETCH(bool, inScreenMode);
+    Program p;
+    p.w().Show();
+    p.record();
+    runFor(1100);
+    p.turnPage();
+    if (inScreenMode) {
+        p.w().main_TB_ButtonClick(QStringLiteral("desktop"));
+        QVERIFY(p.app->fullScreenWindow().isVisible());
+        p.app->fullScreenWindow().Command1->click(); // Start
+        QVERIFY(!p.w().isVisible());
+        QVERIFY(!p.app->fullScreenWindow().isVisible());
+    }
+    const QString reason = QStringLiteral("Could not write the video: No space left on device");
+    QString panelAtMessage;
+    bool clockAtMessage = true;
+    qint64 messageAfter = -1;
+    QElapsedTimer sinceFailure;
+    p.messages.onShow = [&](const MessageRequest &m) {
+        if (m.text == RecordingController::recordingStopped(reason)) {
+            messageAfter = sinceFailure.elapsed();
+            panelAtMessage = p.panel4();
+            clockAtMessage = p.app->optionsWindow().Timer2->isActive();
+            runFor(1200); // the presenter reads it
+        }
+    };
+    const QString saved = QDir(p.appData.path()).filePath(QStringLiteral("kept.asf"));
+    p.dialogs.answerFile(saved, 0);
+    sinceFailure.start();
+    p.engine->failWhileRecording(reason);
+    QTRY_COMPARE_WITH_TIMEOUT(p.state().RecordState, QString(RecordStates::Stop), 5000);
+
+    QVERIFY2(messageAfter >= 0 && messageAfter < 500, qPrintable(QString::number(messageAfter)));
+    const MessageRequest &first = p.messages.shown.first();
+    QCOMPARE(first.text, QStringLiteral("The recording stopped: ") + reason);
+    QCOMPARE(first.icon, MsgIcon::Exclamation);
+    QCOMPARE(first.title, QStringLiteral("Vantorel"));
+    QVERIFY(!clockAtMessage);
+    QCOMPARE(p.panel4(), panelAtMessage);
+    QVERIFY(p.w().isVisible());
+    // The Stop road: the timing log, version.txt, the package and the dialog.
+    QVERIFY(QFile::exists(p.data() + QStringLiteral("/slidetime.xml")));
+    QVERIFY(QFile::exists(p.data() + QStringLiteral("/version.txt")));
+    QCOMPARE(p.dialogs.fileRequests.size(), 1);
+    QVERIFY2(QFile::exists(saved), qPrintable(p.texts().join(u'|')));
+    QCOMPARE(p.w().asf_name_lb, saved);
+    QCOMPARE(p.w().StatusBar1->Panel(1), QStringLiteral("Ready..."));
+    QVERIFY(p.engine->calls.endsWith(QStringLiteral("StopCapture")));
+}
+
+void TestRecordingRoad::soundLostIsToldOnce()
+{
+    Program p;
+    p.w().Show();
+    p.record();
+    const QString reason = QStringLiteral("The sound server went away.");
+    p.engine->loseSound(reason);
+    QTRY_COMPARE_WITH_TIMEOUT(p.messages.shown.size(), 1, 2000);
+    QCOMPARE(p.messages.shown[0].text, RecordingController::soundMissing(reason));
+    QCOMPARE(p.messages.shown[0].icon, MsgIcon::Exclamation);
+    // The recording goes on.
+    QCOMPARE(p.state().RecordState, QString(RecordStates::Record));
+    QVERIFY(p.app->optionsWindow().Timer2->isActive());
+    runFor(300);
+    QCOMPARE(p.messages.shown.size(), 1);
+}
+
+// The package can't be built in a data folder whose disk is full: that is
+// said once, in words that say what to do, and ".wmv" still saves.
+void TestRecordingRoad::fullDataFolderSavesTheBareVideo()
+{
+    TestSupport::ScopedAppData appData;
+    SmallDisk disk(appData.path(), QStringLiteral("1500k"));
+    if (!disk.mounted())
+        QSKIP("mounting a small disk needs root (CI runs as root)");
+    QTemporaryDir elsewhere;
+    Program p({}, appData.path());
+    p.w().Show();
+    p.record();
+    // Most of the disk is the video: there is no room for the package beside it.
+    QFile video(p.w().TempVidFile_txt);
+    QVERIFY(video.open(QIODevice::WriteOnly));
+    QByteArray chunk(1000 * 1000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < chunk.size(); ++i)
+        chunk[i] = char((i * 7919) >> 3);
+    QCOMPARE(video.write(chunk), chunk.size());
+    video.close();
+
+    const QString bare = QDir(elsewhere.path()).filePath(QStringLiteral("talk.wmv"));
+    p.dialogs.answerFile(bare, 1);
+    p.w().main_TB_ButtonClick(QStringLiteral("stop"));
+    QCOMPARE(p.state().RecordState, QString(RecordStates::Stop));
+
+    const QString full = Packager::notPacked(p.data(), QString());
+    QVERIFY2(full.contains(QStringLiteral("not enough space in the data folder")), qPrintable(full));
+    QCOMPARE(p.texts().count(full), 1);
+    QCOMPARE(p.texts().last(), QStringLiteral("Congratulations!\r\rYour video presentation has been saved successfully!"));
+    QCOMPARE(QFileInfo(bare).size(), chunk.size());
+    QCOMPARE(p.w().CommonDialog1.FileName, bare);
+    QCOMPARE(QDir(p.data()).entryList({QStringLiteral("MyZip*")}), QStringList());
+}
+
+// "a.b" leaves no base name: the presenter hears why and is asked again.
+void TestRecordingRoad::shortNameAsksAgain()
+{
+    Program p;
+    p.w().Show();
+    p.record();
+    const QString folder = p.appData.path();
+    p.dialogs.answerFile(folder + QStringLiteral("/a.b"), 0);
+    p.dialogs.answerFile(folder + QStringLiteral("/talk"), 0);
+    p.w().main_TB_ButtonClick(QStringLiteral("stop"));
+    QCOMPARE(p.dialogs.fileRequests.size(), 2);
+    QCOMPARE(p.texts().first(), Packager::nameTooShort(QStringLiteral("a.b")));
+    // "talk" saves talk.asf, and the dialog names what was written.
+    QCOMPARE(p.w().asf_name_lb, folder + QStringLiteral("/talk.asf"));
+    QCOMPARE(p.w().CommonDialog1.FileName, folder + QStringLiteral("/talk.asf"));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/talk.asf")));
+}
+
+void TestRecordingRoad::unusableBitRateIsHeld()
+{
+    Program p;
+    p.w().Show();
+    QTimer::singleShot(0, [&] {
+        CaptureOptions_frm &options = p.app->optionsWindow();
+        options.bitrate_txt->setText(QStringLiteral("2147484"));
+        options.Command1->click();
+    });
+    p.w().main_TB_ButtonClick(QStringLiteral("options"));
+    p.record();
+    QCOMPARE(p.engine->starts.last().VideoBitRate, std::numeric_limits<int32_t>::max());
+}
+
+void TestRecordingRoad::hiddenCodecListTakesNoFocus()
+{
+    Program p;
+    p.w().Show();
+    bool tabbed = false;
+    QTimer::singleShot(0, [&] {
+        CaptureOptions_frm &options = p.app->optionsWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&options));
+        options.txtfps->setFocus();
+        for (int i = 0; i < 30 && QApplication::focusWidget(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != options.VideoCodecs_cmb);
+        }
+        tabbed = true;
+        options.Command1->click();
+    });
+    p.w().main_TB_ButtonClick(QStringLiteral("options"));
+    QVERIFY(tabbed);
+}
+
+QTEST_MAIN(TestRecordingRoad)
+#include "tst_recording_road.moc"
