@@ -1,7 +1,7 @@
 #include "Quillmar_frm.h"
 
 #include "RecorderActions.h"
-#include "WindowHelpers.h"
+#include "platform/WindowHelpers.h"
 #include "core/DataFolder.h"
 #include "core/ProgramFolder.h"
 #include "core/Units.h"

@@ -18,21 +18,9 @@ namespace {
 ToolbarButtonSpec button(const QString &caption, const QString &key, const QString &toolTip, bool visible,
                          bool alwaysShowCaption)
 {
-    ToolbarButtonSpec b;
-    b.caption = caption;
-    b.key = key;
-    b.toolTip = toolTip;
-    b.picture = ToolbarArt::picture(key);
+    ToolbarButtonSpec b = ToolbarButtonSpec::button(key, toolTip, ToolbarArt::picture(key), caption);
     b.visible = visible;
     b.alwaysShowCaption = alwaysShowCaption;
-    return b;
-}
-
-ToolbarButtonSpec separator(const QString &key)
-{
-    ToolbarButtonSpec b;
-    b.key = key;
-    b.style = ToolbarButtonSpec::SeparatorStyle;
     return b;
 }
 
@@ -55,13 +43,13 @@ void Quillmar_frm::buildToolbar()
     main_TB->setButtons({
         button(QStringLiteral("Open"), QStringLiteral("open"), QStringLiteral("open2"), true, false),
         button(QStringLiteral("Options"), QStringLiteral("options"), {}, true, false),
-        separator(QStringLiteral("sep3")),
+        ToolbarButtonSpec::separator(QStringLiteral("sep3")),
         button(QStringLiteral("Record"), QStringLiteral("record"), {}, true, true),
         button(QStringLiteral("Pause"), QStringLiteral("pause"), {}, true, true),
         button(QStringLiteral("Resume"), QStringLiteral("resume"), {}, false, true),
         button(QStringLiteral("Stop"), QStringLiteral("stop"), QStringLiteral("stop"), true, true),
         button(QStringLiteral("Review"), QStringLiteral("preview"), {}, true, false),
-        separator(QStringLiteral("sepa1")),
+        ToolbarButtonSpec::separator(QStringLiteral("sepa1")),
         slides,
         button(QStringLiteral("Write"), QStringLiteral("text"), {}, false, true),
         button(QStringLiteral("Draw"), QStringLiteral("draw"), {}, false, true),

@@ -4,6 +4,7 @@
 #include "drawing/ToolPictures.h"
 
 #include "app/core/Units.h"
+#include "platform/ImageBox.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -72,27 +73,6 @@ private:
 };
 
 } // namespace
-
-int boardButton(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
-    }
-}
-
-int boardButtons(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0) | (buttons & Qt::MiddleButton ? 4 : 0);
-}
-
-int boardShift(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
-           (modifiers & Qt::AltModifier ? 4 : 0);
-}
 
 int boardKeyCode(int qtKey)
 {
@@ -235,19 +215,19 @@ void PaintBoardView::paintEvent(QPaintEvent *)
 void PaintBoardView::mousePressEvent(QMouseEvent *e)
 {
     const QPointF p = e->position() - QPointF(border(), border());
-    m_board.picPaint_MouseDown(boardButton(e->button()), boardShift(e->modifiers()), p.x(), p.y());
+    m_board.picPaint_MouseDown(vbMouseButton(e->button()), vbShiftState(e->modifiers()), p.x(), p.y());
 }
 
 void PaintBoardView::mouseMoveEvent(QMouseEvent *e)
 {
     const QPointF p = e->position() - QPointF(border(), border());
-    m_board.picPaint_MouseMove(boardButtons(e->buttons()), boardShift(e->modifiers()), p.x(), p.y());
+    m_board.picPaint_MouseMove(vbMouseButtons(e->buttons()), vbShiftState(e->modifiers()), p.x(), p.y());
 }
 
 void PaintBoardView::mouseReleaseEvent(QMouseEvent *e)
 {
     const QPointF p = e->position() - QPointF(border(), border());
-    m_board.picPaint_MouseUp(boardButton(e->button()), boardShift(e->modifiers()), p.x(), p.y());
+    m_board.picPaint_MouseUp(vbMouseButton(e->button()), vbShiftState(e->modifiers()), p.x(), p.y());
 }
 
 void PaintBoardView::mouseDoubleClickEvent(QMouseEvent *)
@@ -258,7 +238,7 @@ void PaintBoardView::mouseDoubleClickEvent(QMouseEvent *)
 void PaintBoardView::keyReleaseEvent(QKeyEvent *e)
 {
     if (!e->isAutoRepeat())
-        m_board.picPaint_KeyUp(boardKeyCode(e->key()), boardShift(e->modifiers()));
+        m_board.picPaint_KeyUp(boardKeyCode(e->key()), vbShiftState(e->modifiers()));
 }
 
 void PaintBoardView::resizeEvent(QResizeEvent *)
@@ -273,7 +253,7 @@ bool PaintBoardView::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto *k = static_cast<QKeyEvent *>(event);
-            m_board.txtText_KeyDown(boardKeyCode(k->key()), boardShift(k->modifiers()));
+            m_board.txtText_KeyDown(boardKeyCode(k->key()), vbShiftState(k->modifiers()));
             syncTextBox();
             break;
         }
@@ -281,7 +261,7 @@ bool PaintBoardView::eventFilter(QObject *watched, QEvent *event)
             auto *k = static_cast<QKeyEvent *>(event);
             if (k->isAutoRepeat())
                 break;
-            m_board.txtText_KeyUp(boardKeyCode(k->key()), boardShift(k->modifiers()));
+            m_board.txtText_KeyUp(boardKeyCode(k->key()), vbShiftState(k->modifiers()));
             return true;
         }
         case QEvent::FocusOut: {
@@ -314,16 +294,16 @@ bool PaintBoardView::eventFilter(QObject *watched, QEvent *event)
         event->type() != QEvent::MouseButtonRelease)
         return false;
     auto *m = static_cast<QMouseEvent *>(event);
-    const int shift = boardShift(m->modifiers());
+    const int shift = vbShiftState(m->modifiers());
     const double x = m->position().x(), y = m->position().y();
     if (event->type() == QEvent::MouseButtonPress) {
-        const int button = boardButton(m->button());
+        const int button = vbMouseButton(m->button());
         select ? m_board.picSelect_MouseDown(button, shift, x, y) : m_board.imgBezier_MouseDown(handle, button, shift, x, y);
     } else if (event->type() == QEvent::MouseMove) {
-        const int buttons = boardButtons(m->buttons());
+        const int buttons = vbMouseButtons(m->buttons());
         select ? m_board.picSelect_MouseMove(buttons, shift, x, y) : m_board.imgBezier_MouseMove(handle, buttons, shift, x, y);
     } else {
-        const int button = boardButton(m->button());
+        const int button = vbMouseButton(m->button());
         select ? m_board.picSelect_MouseUp(button, shift, x, y) : m_board.imgBezier_MouseUp(handle, button, shift, x, y);
     }
     return true;
@@ -507,7 +487,7 @@ bool DrawingPanel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
         return false;
     auto *m = static_cast<QMouseEvent *>(event);
-    const int button = boardButton(m->button()), shift = boardShift(m->modifiers());
+    const int button = vbMouseButton(m->button()), shift = vbShiftState(m->modifiers());
     const double x = m->position().x() * TwipsPerPixel, y = m->position().y() * TwipsPerPixel;
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == lblForeColor)

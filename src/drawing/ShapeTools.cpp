@@ -5,6 +5,7 @@
 #include "drawing/DrawingBoard.h"
 
 #include "app/core/Units.h"
+#include "platform/WindowHelpers.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -140,7 +141,7 @@ private:
     static void ellipse(DrawingBoard &b, QPoint end)
     {
         const int w = std::abs(end.x() - b.StartX), h = std::abs(end.y() - b.StartY);
-        const double radius = w > h ? w / 2.0 : h / 2.0;
+        const double radius = PickValue(w > h, w / 2.0, h / 2.0);
         const float aspect = std::fabs(float(end.y() - b.StartY) / float(end.x() - b.StartX));
         b.surface().Circle(float((b.StartX + end.x()) / 2.0), float((b.StartY + end.y()) / 2.0), float(radius), aspect);
     }

@@ -126,18 +126,12 @@ QIcon picture(const QString &key, int size)
 
 ToolbarButtonSpec button(const QString &key, const QString &toolTip, int size)
 {
-    ToolbarButtonSpec b;
-    b.key = key;
-    b.toolTip = toolTip;
-    b.picture = picture(key, size);
-    return b;
+    return ToolbarButtonSpec::button(key, toolTip, picture(key, size));
 }
 
 ToolbarButtonSpec separator()
 {
-    ToolbarButtonSpec b;
-    b.style = ToolbarButtonSpec::SeparatorStyle;
-    return b;
+    return ToolbarButtonSpec::separator();
 }
 
 } // namespace PanelArt

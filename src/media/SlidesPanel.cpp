@@ -64,32 +64,8 @@ QIcon penPicture(const QString &key, int size = 24)
     return QIcon(pm);
 }
 
-ToolbarButtonSpec button(const QString &caption, const QString &key, const QString &toolTip, const QIcon &picture,
-                         int group = 0)
-{
-    ToolbarButtonSpec b;
-    b.caption = caption;
-    b.key = key;
-    b.toolTip = toolTip;
-    b.picture = picture;
-    b.groupId = group;
-    return b;
-}
-
-ToolbarButtonSpec separator()
-{
-    ToolbarButtonSpec b;
-    b.style = ToolbarButtonSpec::SeparatorStyle;
-    return b;
-}
-
 // The panel's design size: 3600 x 2895 twips.
 constexpr int PanelWidth = 240;
-
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-}
 
 QRadioButton *option(QWidget *parent, const char *name, const QString &caption, QButtonGroup *group, const QRect &rect)
 {
@@ -124,13 +100,13 @@ SlidesPanel buildSlidesPanel(QWidget &Pic_notes)
     panel.pens_TB->setObjectName(QStringLiteral("pens_TB"));
     panel.pens_TB->setIconSize(20);
     panel.pens_TB->setButtons({
-        button({}, QStringLiteral("arrow"), QStringLiteral("Arrow"), penPicture(QStringLiteral("arrow")), 1),
-        separator(),
-        button({}, QStringLiteral("black"), QStringLiteral("Black Marker"), penPicture(QStringLiteral("black")), 1),
-        button({}, QStringLiteral("blue"), QStringLiteral("Blue Marker"), penPicture(QStringLiteral("blue")), 1),
-        button({}, QStringLiteral("red"), QStringLiteral("Red Marker"), penPicture(QStringLiteral("red")), 1),
-        separator(),
-        button({}, QStringLiteral("eraser"), QStringLiteral("Delete"), penPicture(QStringLiteral("eraser"))),
+        ToolbarButtonSpec::button(QStringLiteral("arrow"), QStringLiteral("Arrow"), penPicture(QStringLiteral("arrow")), {}, 1),
+        ToolbarButtonSpec::separator(),
+        ToolbarButtonSpec::button(QStringLiteral("black"), QStringLiteral("Black Marker"), penPicture(QStringLiteral("black")), {}, 1),
+        ToolbarButtonSpec::button(QStringLiteral("blue"), QStringLiteral("Blue Marker"), penPicture(QStringLiteral("blue")), {}, 1),
+        ToolbarButtonSpec::button(QStringLiteral("red"), QStringLiteral("Red Marker"), penPicture(QStringLiteral("red")), {}, 1),
+        ToolbarButtonSpec::separator(),
+        ToolbarButtonSpec::button(QStringLiteral("eraser"), QStringLiteral("Delete"), penPicture(QStringLiteral("eraser"))),
     });
     panel.pens_TB->setGeometry(0, 0, PanelWidth, 32);
 
@@ -147,21 +123,21 @@ SlidesPanel buildSlidesPanel(QWidget &Pic_notes)
 
     // The older pen controls lie below the panel's 193 visible pixels.
     auto *pens = new QButtonGroup(&Pic_notes);
-    panel.Option13 = option(&Pic_notes, "Option13", QStringLiteral("Arrow"), pens, twips(120, 3120, 500, 500));
-    panel.Option7 = option(&Pic_notes, "Option7", QStringLiteral("Black pen"), pens, twips(660, 3120, 500, 500));
-    panel.Option8 = option(&Pic_notes, "Option8", QStringLiteral("Blue pen"), pens, twips(1200, 3120, 500, 500));
-    panel.Option9 = option(&Pic_notes, "Option9", QStringLiteral("Red pen"), pens, twips(1740, 3120, 500, 500));
+    panel.Option13 = option(&Pic_notes, "Option13", QStringLiteral("Arrow"), pens, twipsRect(120, 3120, 500, 500));
+    panel.Option7 = option(&Pic_notes, "Option7", QStringLiteral("Black pen"), pens, twipsRect(660, 3120, 500, 500));
+    panel.Option8 = option(&Pic_notes, "Option8", QStringLiteral("Blue pen"), pens, twipsRect(1200, 3120, 500, 500));
+    panel.Option9 = option(&Pic_notes, "Option9", QStringLiteral("Red pen"), pens, twipsRect(1740, 3120, 500, 500));
     panel.Option13->setChecked(true);
     panel.Command10 = new QPushButton(&Pic_notes);
     panel.Command10->setObjectName(QStringLiteral("Command10"));
     panel.Command10->setIcon(penPicture(QStringLiteral("eraser")));
     panel.Command10->setAccessibleName(QStringLiteral("Delete"));
-    panel.Command10->setGeometry(twips(2280, 3120, 500, 500));
+    panel.Command10->setGeometry(twipsRect(2280, 3120, 500, 500));
 
     auto *widths = new QButtonGroup(&Pic_notes);
-    panel.Option10 = option(&Pic_notes, "Option10", QStringLiteral("----"), widths, twips(120, 3000, 700, 120));
-    panel.Option11 = option(&Pic_notes, "Option11", QStringLiteral("---"), widths, twips(900, 3000, 700, 120));
-    panel.Option12 = option(&Pic_notes, "Option12", QStringLiteral("---"), widths, twips(1680, 3000, 700, 120));
+    panel.Option10 = option(&Pic_notes, "Option10", QStringLiteral("----"), widths, twipsRect(120, 3000, 700, 120));
+    panel.Option11 = option(&Pic_notes, "Option11", QStringLiteral("---"), widths, twipsRect(900, 3000, 700, 120));
+    panel.Option12 = option(&Pic_notes, "Option12", QStringLiteral("---"), widths, twipsRect(1680, 3000, 700, 120));
     panel.Option11->setChecked(true);
 
     return panel;
@@ -170,11 +146,11 @@ SlidesPanel buildSlidesPanel(QWidget &Pic_notes)
 void buildNavigationToolbar(asxToolbar &navigation_TB)
 {
     navigation_TB.setButtons({
-        button(QStringLiteral("First"), QStringLiteral("first"), QStringLiteral("First Slide"), ToolbarArt::picture(QStringLiteral("first"), 16)),
-        button(QStringLiteral("Previous"), QStringLiteral("pre"), QStringLiteral("Previous Slide"), ToolbarArt::picture(QStringLiteral("pre"), 16)),
-        separator(),
-        button(QStringLiteral("Next"), QStringLiteral("next"), QStringLiteral("Next Slide"), ToolbarArt::picture(QStringLiteral("next"), 16)),
-        button(QStringLiteral("Last"), QStringLiteral("last"), QStringLiteral("Last Slide"), ToolbarArt::picture(QStringLiteral("last"), 16)),
+        ToolbarButtonSpec::button(QStringLiteral("first"), QStringLiteral("First Slide"), ToolbarArt::picture(QStringLiteral("first"), 16), QStringLiteral("First")),
+        ToolbarButtonSpec::button(QStringLiteral("pre"), QStringLiteral("Previous Slide"), ToolbarArt::picture(QStringLiteral("pre"), 16), QStringLiteral("Previous")),
+        ToolbarButtonSpec::separator(),
+        ToolbarButtonSpec::button(QStringLiteral("next"), QStringLiteral("Next Slide"), ToolbarArt::picture(QStringLiteral("next"), 16), QStringLiteral("Next")),
+        ToolbarButtonSpec::button(QStringLiteral("last"), QStringLiteral("Last Slide"), ToolbarArt::picture(QStringLiteral("last"), 16), QStringLiteral("Last")),
     });
     navigation_TB.setIconSize(16);
     // The captions sit under the pictures in a small type, so that all four

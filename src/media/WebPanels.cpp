@@ -2,6 +2,7 @@
 
 #include "PanelArt.h"
 #include "app/core/Settings.h"
+#include "app/core/Units.h"
 #include "platform/Browser.h"
 
 #include <QEvent>
@@ -34,19 +35,6 @@ QLineEdit *addressBox(QWidget &panel, const char *name, const QString &text, con
     return box;
 }
 
-// The whole number at the start of a text, as "120%" gives 120; none gives 0.
-int leadingNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    qsizetype end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+'))
-        ++end;
-    while (end < t.size() && t[end].isDigit())
-        ++end;
-    bool ok = false;
-    const int n = t.left(end).toInt(&ok);
-    return ok ? n : 0;
-}
 
 } // namespace
 
@@ -143,7 +131,7 @@ void WebPanels::web_TB_ButtonClick(const QString &key)
 void WebPanels::zoomStep(int delta)
 {
     // A step taken before the page has answered the last one counts from it.
-    const int z = (m_zoomAsked ? m_zoomAsked : leadingNumber(Label24->text())) + delta;
+    const int z = (m_zoomAsked ? m_zoomAsked : int(leadingNumber(Label24->text()))) + delta;
     if (z > ZoomMax || z < ZoomMin)
         return;
     m_zoomAsked = z;

@@ -1,6 +1,7 @@
 #include "Whiteboard.h"
 
 #include "PanelArt.h"
+#include "platform/ImageBox.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -298,8 +299,7 @@ bool Whiteboard::eventFilter(QObject *watched, QEvent *event)
     if (watched == &textBoard_txt && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers m = key->modifiers();
-        const int shift = ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
-                          ((m & Qt::AltModifier) ? 4 : 0);
+        const int shift = vbShiftState(m);
         textBoard_txt_KeyDown(key->key(), shift);
         // Alt with a letter is a command, never typing: the letter would
         // replace the very selection it was meant to format.

@@ -22,6 +22,26 @@ struct ToolbarButtonSpec {
     QString description;
 
     static constexpr int SeparatorStyle = 2;
+
+    // The two kinds every bar is made of.
+    static ToolbarButtonSpec button(const QString &key, const QString &toolTip, const QIcon &picture,
+                                    const QString &caption = {}, int groupId = 0)
+    {
+        ToolbarButtonSpec b;
+        b.caption = caption;
+        b.key = key;
+        b.toolTip = toolTip;
+        b.picture = picture;
+        b.groupId = groupId;
+        return b;
+    }
+    static ToolbarButtonSpec separator(const QString &key = {})
+    {
+        ToolbarButtonSpec b;
+        b.key = key;
+        b.style = SeparatorStyle;
+        return b;
+    }
 };
 
 // The button bar: buttons in design order, addressed by key. A click on a

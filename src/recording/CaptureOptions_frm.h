@@ -46,6 +46,17 @@ public:
     qint64 PausedTotal = 0; // seconds
     bool MoveLocked = false;
 
+    // The recording's times are kept to the whole second.
+    static QDateTime wholeSecond(const QDateTime &t) { return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch()); }
+    // A pause begins, and ends with the capture running again: the paused
+    // seconds leave the elapsed time.
+    void startPause(const QDateTime &now) { PauseStartTime = wholeSecond(now); }
+    void endPause(const QDateTime &now)
+    {
+        ResumeTime = wholeSecond(now);
+        PausedTotal += PauseStartTime.secsTo(ResumeTime);
+    }
+
     // The recording's 50 ms clock. It belongs here rather than to the window,
     // so that unloading the window mid-recording leaves it running; capture
     // start, pause, resume, screen mode and stop switch it.

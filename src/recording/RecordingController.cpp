@@ -6,7 +6,7 @@
 #include "core/ProgramState.h"
 #include "core/Units.h"
 #include "platform/MessageBox.h"
-#include "platform/WindowSystem.h"
+#include "platform/WindowHelpers.h"
 
 #include <QFile>
 #include <QTimer>
@@ -56,7 +56,7 @@ void RecordingController::GoRecord()
     state.CurrentSlide = QStringLiteral("1");
     m_host.setSlideCaption(QStringLiteral("Slide ") + state.CurrentSlide + u'/' + state.SlideCount);
     m_host.LoadSlide();
-    m_host.windowSystem().setMinimizeButton(m_host.mainWindow(), false);
+    SetMinimizeButton(m_host.windowSystem(), m_host.mainWindow(), false);
     state.SlideTimeEntries.clear();
     deleteWMV();
     countDown();
@@ -104,7 +104,7 @@ void RecordingController::captureDidNotStart(const QString &why)
     // window is as before the countdown.
     m_host.setCountdownVisible(false);
     m_host.setChangeBackgroundVisible(true);
-    m_host.windowSystem().setMinimizeButton(m_host.mainWindow(), true);
+    SetMinimizeButton(m_host.windowSystem(), m_host.mainWindow(), true);
     m_host.messages().MsgBox(m_host.mainWindow(), QStringLiteral("The recording could not start.\r\r") + why,
                              MsgButtons::OK, MsgIcon::Critical, QStringLiteral("Vantorel"));
 }
@@ -176,6 +176,6 @@ void RecordingController::runStop()
     m_capture.StopRec();
     m_host.yield();
     m_host.setChangeBackgroundVisible(true);
-    m_host.windowSystem().setMinimizeButton(m_host.mainWindow(), true);
+    SetMinimizeButton(m_host.windowSystem(), m_host.mainWindow(), true);
     m_stopping = false;
 }

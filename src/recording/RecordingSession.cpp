@@ -7,6 +7,7 @@
 #include "core/ProgramState.h"
 #include "core/Units.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowHelpers.h"
 #include "platform/WindowSystem.h"
 
 #include <QFileInfo>
@@ -16,13 +17,6 @@
 
 #include <algorithm>
 #include <limits>
-
-namespace {
-QDateTime wholeSecond(const QDateTime &t)
-{
-    return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch());
-}
-} // namespace
 
 RecordingSession::RecordingSession(CaptureOptionsFields &fields, RecordingHost &host, Clock now)
     : m_fields(fields), m_host(host), m_now(std::move(now))
@@ -81,7 +75,7 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
     MainWindowFields &fields = m_host.mainFields();
     ScreenCapture &engine = m_fields.CaptureEngine();
 
-    m_host.windowSystem().setTopMost(m_host.mainWindow(), true);
+    SetTopMost(m_host.windowSystem(), m_host.mainWindow(), true);
     m_fields.MoveLocked = !m_fields.MoveLocked;
     m_host.windowSystem().setMoveAllowed(m_host.mainWindow(), !m_fields.MoveLocked);
 
@@ -101,12 +95,7 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
     if (engine.FrameRate <= 0)
         engine.FrameRate = float(leadingNumber(options.txtfps));
 
-    const QRect stage = m_host.stageScreenRect();
-    engine.CaptureMode = 0;
-    engine.CaptureTop = stage.top();
-    engine.CaptureLeft = stage.left();
-    engine.CaptureWidth = stage.width();
-    engine.CaptureHeight = stage.height();
+    aimAtStage(engine, m_host.stageScreenRect());
     engine.OutputWidth = 746;
     engine.OutputHeight = 420;
 
@@ -115,14 +104,14 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
     fields.TempVidFile_txt = path;
     engine.OutputFile = path;
 
-    m_fields.RecordStartTime = wholeSecond(m_now());
+    m_fields.RecordStartTime = CaptureOptionsFields::wholeSecond(m_now());
     m_fields.PausedTotal = 0;
     engine.StartCapture();
     const QString error = engine.lastError();
     if (!error.isEmpty()) {
         // The capture did not start: the window is given back its place in
         // the stack and its Move item, and the state stays "stop".
-        m_host.windowSystem().setTopMost(m_host.mainWindow(), false);
+        SetTopMost(m_host.windowSystem(), m_host.mainWindow(), false);
         StopMoveForm();
         m_host.setStatusPanel(1, QStringLiteral("Ready..."));
         return error;
@@ -140,9 +129,9 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
 
 QString RecordingSession::PauseRec()
 {
-    m_host.windowSystem().setTopMost(m_host.mainWindow(), false);
+    SetTopMost(m_host.windowSystem(), m_host.mainWindow(), false);
     m_host.mainFields().Text2 = QStringLiteral("P");
-    m_fields.PauseStartTime = wholeSecond(m_now());
+    m_fields.startPause(m_now());
     m_host.setStatusPanel(1, QStringLiteral("Paused ..."));
     ScreenCapture &engine = m_fields.CaptureEngine();
     m_fields.Timer2.stop();
@@ -162,11 +151,19 @@ QString RecordingSession::ResumeRec()
                                  QStringLiteral("Vantorel"));
         return error;
     }
-    m_fields.ResumeTime = wholeSecond(m_now());
-    m_fields.PausedTotal += m_fields.PauseStartTime.secsTo(m_fields.ResumeTime);
+    m_fields.endPause(m_now());
     m_host.setStatusPanel(1, QStringLiteral("Recording ..."));
     m_fields.Timer2.start();
     return {};
+}
+
+void RecordingSession::aimAtStage(ScreenCapture &engine, const QRect &stage)
+{
+    engine.CaptureMode = 0;
+    engine.CaptureTop = stage.top();
+    engine.CaptureLeft = stage.left();
+    engine.CaptureWidth = stage.width();
+    engine.CaptureHeight = stage.height();
 }
 
 void RecordingSession::StopMoveForm()
@@ -185,7 +182,7 @@ void RecordingSession::StopRec()
     const QString captureError = engine.lastError();
     m_host.programState().RecordState = RecordStates::Stop;
     m_host.setStatusPanel(1, QStringLiteral("Ready..."));
-    m_host.windowSystem().setTopMost(m_host.mainWindow(), false);
+    SetTopMost(m_host.windowSystem(), m_host.mainWindow(), false);
     StopMoveForm();
 
     Packager::Context c;
@@ -201,7 +198,7 @@ void RecordingSession::StopRec()
 
 void RecordingSession::Timer2_Timer()
 {
-    const qint64 gross = m_fields.RecordStartTime.secsTo(wholeSecond(m_now()));
+    const qint64 gross = m_fields.RecordStartTime.secsTo(CaptureOptionsFields::wholeSecond(m_now()));
     const qint64 net = gross - m_fields.PausedTotal;
     const QString text = clockText(m_host.mainFields().Text2 == u"R" ? gross : net);
     m_host.programState().ElapsedTime = text;

@@ -2,11 +2,13 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <functional>
 
 class CaptureOptionsFields;
+class ScreenCapture;
 class RecordingHost;
 
 // The options that a capture start reads from the recording-options window.
@@ -47,6 +49,9 @@ public:
 
     // What the presenter is told when the capture can't go on after a pause.
     static QString couldNotGoOn(const QString &reason);
+
+    // The engine records the stage's rectangle on the screen.
+    static void aimAtStage(ScreenCapture &engine, const QRect &stage);
 
     // "hh:mm:ss" of a duration; hours count within a day.
     static QString clockText(qint64 seconds);

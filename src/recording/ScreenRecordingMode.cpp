@@ -15,13 +15,6 @@ const QString ScreenRecordingMode::NoHotKeyMessage =
     QStringLiteral("Ctrl+R could not be set up to bring you back from Screen Recording Mode, "
                    "so screen recording cannot start. Another program may be using Ctrl+R.");
 
-namespace {
-QDateTime wholeSecond(const QDateTime &t)
-{
-    return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch());
-}
-} // namespace
-
 ScreenRecordingMode::ScreenRecordingMode(CaptureOptionsFields &fields, RecordingHost &host, Hooks hooks, Clock now)
     : m_fields(fields), m_host(host), m_hooks(std::move(hooks)), m_now(std::move(now))
 {
@@ -38,7 +31,7 @@ void ScreenRecordingMode::Start_full()
         return;
     }
     m_host.mainFields().Text2 = QStringLiteral("P");
-    m_fields.PauseStartTime = wholeSecond(m_now());
+    m_fields.startPause(m_now());
     m_fields.CaptureEngine().PauseCapture();
     m_fields.Timer2.stop();
     m_host.yield();
@@ -79,18 +72,12 @@ void ScreenRecordingMode::Command2_Click()
     CancelFullscreen();
 }
 
-void ScreenRecordingMode::addPause()
-{
-    m_fields.ResumeTime = wholeSecond(m_now());
-    m_fields.PausedTotal += m_fields.PauseStartTime.secsTo(m_fields.ResumeTime);
-}
-
 void ScreenRecordingMode::Start_fulll_rec()
 {
     ScreenCapture &engine = m_fields.CaptureEngine();
     // The area is the screen or follows the mouse: no rectangle for either.
     engine.CaptureMode = m_hooks.chooser->aroundTheMouse() ? 2 : 3;
-    addPause();
+    m_fields.endPause(m_now());
     engine.StartCapture();
     if (engine.lastError().isEmpty())
         m_stage = Stage::ScreenRecording;
@@ -106,7 +93,7 @@ void ScreenRecordingMode::CancelFullscreen()
     engine.CaptureMode = 0;
     if (QWidget *main = m_host.mainWindow())
         main->show();
-    addPause();
+    m_fields.endPause(m_now());
     m_stage = Stage::OnStage;
     engine.StartCapture();
     started();
@@ -122,12 +109,7 @@ void ScreenRecordingMode::ReturnWindow()
         main->show();
     m_host.yield();
     // The window may come back elsewhere than it was: the stage is read again.
-    const QRect stage = m_host.stageScreenRect();
-    engine.CaptureMode = 0;
-    engine.CaptureTop = stage.top();
-    engine.CaptureLeft = stage.left();
-    engine.CaptureWidth = stage.width();
-    engine.CaptureHeight = stage.height();
+    RecordingSession::aimAtStage(engine, m_host.stageScreenRect());
     // The clock was running through screen recording; it stops when the
     // capture does not start again.
     engine.StartCapture();

@@ -59,7 +59,6 @@ public:
     static const QString NoHotKeyMessage;
 
 private:
-    void addPause();
     // After a start of the capture: on failure the presenter is told and the
     // clock stays stopped. True when the capture runs.
     bool started();

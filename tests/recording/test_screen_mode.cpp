@@ -2,6 +2,7 @@
 // by Ctrl+R: the steps against a fake engine and clock, then one recording
 // for real (FFmpeg on the X server, the test sound server, Ctrl+R pressed by
 // xdotool) that goes on in the same file throughout.
+#include "FakeRecordingHost.h"
 #include "MediaProbe.h"
 #include "Quillmar_frm.h"
 #include "RecorderApp.h"
@@ -34,60 +35,10 @@
 
 namespace {
 
-class NoWindowSystem : public WindowSystem {
-public:
-    void setTopMost(QWidget *, bool) override {}
-    void setMinimizeButton(QWidget *, bool) override {}
-    void setMoveAllowed(QWidget *, bool) override {}
-};
-
-// The main window as the recording sees it: a real widget for the stage,
-// whose screen rectangle the test may move.
-class Host : public RecordingHost {
-public:
-    ProgramState state;
-    MainWindowFields fields;
-    ScriptedMessageBoxes boxes;
-    ScriptedDialogs dialogs;
-    CommonDialog dialog{dialogs, nullptr};
-    NoWindowSystem windows;
-    QWidget *stage = nullptr;
-    QRect stageRect{200, 100, 750, 423};
-    int yields = 0;
-    std::function<void()> onYield;
-
-    ProgramState &programState() override { return state; }
-    MainWindowFields &mainFields() override { return fields; }
-    QWidget *mainWindow() override { return stage; }
-    MessageBoxes &messages() override { return boxes; }
-    CommonDialog &commonDialog() override { return dialog; }
-    WindowSystem &windowSystem() override { return windows; }
-    void setStatusPanel(int, const QString &) override {}
-    QRect stageScreenRect() override { return stage && stageRect.isNull() ? stage->frameGeometry() : stageRect; }
-    void center_form() override {}
-    void setSlideCaption(const QString &) override {}
-    void LoadSlide() override {}
-    void XMLSlideFinish() override {}
-    QString micLevelCaption() override { return QStringLiteral("100%"); }
-    void showMicWindow() override {}
-    void setCountdownPicture(const QString &) override {}
-    void setCountdownVisible(bool) override {}
-    void setChangeBackgroundVisible(bool) override {}
-    QString versionText() override { return {}; }
-    void beep(int, int) override {}
-    void yield() override
-    {
-        ++yields;
-        QCoreApplication::processEvents();
-        if (auto once = std::exchange(onYield, {}))
-            once();
-    }
-};
-
 // A recording on the stage with a fake engine, the chooser, the hot key on a
 // fake system and a clock the test moves.
 struct Rig {
-    Host host;
+    FakeRecordingHost host;
     QWidget mainWindow;
     FakeScreenCapture *engine = nullptr;
     CaptureOptionsFields fields{[this] {
@@ -104,6 +55,7 @@ struct Rig {
     Rig()
     {
         host.stage = &mainWindow;
+        host.processEventsOnYield = true;
         mainWindow.setGeometry(200, 100, 750, 423);
         mainWindow.show();
         ScreenRecordingMode::Hooks hooks;
@@ -363,7 +315,7 @@ void TestScreenMode::ctrlRWhileTheLoopRuns()
         rig.mode->Command1_Click();
         rig.engine->calls.clear();
     }
-    rig.host.onYield = [&] { rig.ctrlR(); };
+    rig.host.onNextYield = [&] { rig.ctrlR(); };
 
     if (entering)
         rig.mode->Start_full();
@@ -473,7 +425,7 @@ void TestScreenMode::theProgramTakesCtrlRAndComesBack()
     ScriptedMessageBoxes boxes;
     ScriptedDialogs dialogs;
     RecordingShell shell;
-    NoWindowSystem windows;
+    NotedWindows windows;
     FakeMixer mixer;
     FakeWaveIn waveIn;
     FakeHotKeySystem hotKeys;
@@ -573,8 +525,9 @@ void TestScreenMode::recordsTheScreenAndComesBackInOneFile()
     stage.show();
     QVERIFY(QTest::qWaitForWindowExposed(&stage));
 
-    Host host;
+    FakeRecordingHost host;
     host.stage = &stage;
+    host.processEventsOnYield = true;
     host.stageRect = QRect(); // read the real window
     host.state.RecordState = RecordStates::Record;
     CaptureOptionsFields fields{[] { return createFfmpegScreenCapture(); }};

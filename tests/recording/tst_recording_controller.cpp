@@ -1,6 +1,7 @@
 // The recording's state machine: the checks before it, the countdown, the
 // capture start with the options, pause and resume with the clock, and Stop
 // with the files it writes.
+#include "FakeRecordingHost.h"
 #include "core/ProgramState.h"
 #include "platform/WindowSystem.h"
 #include "platform/fakes/FakeScreenCapture.h"
@@ -20,66 +21,10 @@
 
 namespace {
 
-class NotedWindows : public WindowSystem {
-public:
-    QStringList calls;
-    void setTopMost(QWidget *, bool onTop) override { calls << QStringLiteral("topmost %1").arg(onTop); }
-    void setMinimizeButton(QWidget *, bool enable) override { calls << QStringLiteral("minimize %1").arg(enable); }
-    void setMoveAllowed(QWidget *, bool allowed) override { calls << QStringLiteral("move %1").arg(allowed); }
-};
-
-class FakeHost : public RecordingHost {
-public:
-    ProgramState state;
-    MainWindowFields fields;
-    ScriptedMessageBoxes boxes;
-    ScriptedDialogs dialogs;
-    CommonDialog dialog{dialogs, nullptr};
-    NotedWindows windows;
-    QString panels[7];
-    QString micLevel = QStringLiteral("100%");
-    QStringList events;
-    QString picture;
-    bool pictureShown = false;
-    bool changeBackgroundShown = true;
-    std::function<void()> onYield;
-
-    ProgramState &programState() override { return state; }
-    MainWindowFields &mainFields() override { return fields; }
-    QWidget *mainWindow() override { return nullptr; }
-    MessageBoxes &messages() override { return boxes; }
-    CommonDialog &commonDialog() override { return dialog; }
-    WindowSystem &windowSystem() override { return windows; }
-    void setStatusPanel(int index, const QString &text) override { panels[index] = text; }
-    QRect stageScreenRect() override { return QRect(200, 100, 750, 423); }
-    void center_form() override { events << "center"; }
-    void setSlideCaption(const QString &caption) override { panels[2] = caption; }
-    void LoadSlide() override { events << "LoadSlide " + state.CurrentSlide; }
-    void XMLSlideFinish() override
-    {
-        events << "XMLSlideFinish";
-        QFile f(state.DataFolder + "/slidetime.xml");
-        if (f.open(QIODevice::WriteOnly))
-            f.write("<slides>\r\n</slides>\r\n");
-    }
-    QString micLevelCaption() override { return micLevel; }
-    void showMicWindow() override { events << "mic window"; }
-    void setCountdownPicture(const QString &path) override { picture = QFileInfo(path).fileName(); }
-    void setCountdownVisible(bool visible) override { pictureShown = visible; }
-    void setChangeBackgroundVisible(bool visible) override { changeBackgroundShown = visible; }
-    QString versionText() override { return QStringLiteral("Version 3.13.0"); }
-    void beep(int hz, int ms) override { events << QStringLiteral("beep %1 %2").arg(hz).arg(ms); }
-    void yield() override
-    {
-        if (onYield)
-            onYield();
-    }
-};
-
 // A recording with a fake engine and a clock the test moves.
 struct Rig {
     TestSupport::ScopedAppData appData;
-    FakeHost host;
+    FakeRecordingHost host;
     FakeScreenCapture *engine = nullptr;
     CaptureOptionsFields fields{[this] {
         auto e = std::make_unique<FakeScreenCapture>();

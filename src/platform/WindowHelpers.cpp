@@ -1,7 +1,7 @@
 #include "WindowHelpers.h"
 
-#include "core/Units.h"
-#include "platform/WindowSystem.h"
+#include "app/core/Units.h"
+#include "WindowSystem.h"
 
 void SetTopMost(WindowSystem &windows, QWidget *window, bool OnTop)
 {
