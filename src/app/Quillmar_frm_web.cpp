@@ -23,12 +23,34 @@ void Quillmar_frm::buildWhiteboard()
 void Quillmar_frm::navigateStartPages()
 {
     // The browser engine takes a good part of a second to start: the window
-    // shows first, and the browsers are made and sent to their pages as
-    // soon as the event loop runs.
+    // is drawn first, and the browsers are made and sent to their pages right
+    // after its first paint (or as soon as the event loop runs when the
+    // window is not on the screen).
+    m_browsersDue = true;
     QTimer::singleShot(0, this, [this] {
-        makeBrowsers();
-        m_web->navigateStartPages();
+        if (!isVisible() || m_painted)
+            startBrowsers();
     });
+}
+
+void Quillmar_frm::startBrowsers()
+{
+    if (!m_browsersDue)
+        return;
+    m_browsersDue = false;
+    makeBrowsers();
+    m_web->navigateStartPages();
+}
+
+void Quillmar_frm::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_painted)
+        return;
+    m_painted = true;
+    // Queued: the picture reaches the screen before the engine starts.
+    if (m_browsersDue)
+        QTimer::singleShot(0, this, [this] { startBrowsers(); });
 }
 
 void Quillmar_frm::makeBrowsers()
@@ -41,8 +63,8 @@ void Quillmar_frm::makeBrowsers()
         if (browser) {
             auto *layout = new QVBoxLayout(holder);
             layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(browser->widget());
-            browser->widget()->setGeometry(holder->rect());
+            layout->addWidget(browser->surface());
+            browser->surface()->setGeometry(holder->rect());
         }
         return browser;
     };
