@@ -47,6 +47,38 @@ QPixmap noCameraPicture(QSize size)
     return pm;
 }
 
+// The camera window: the live picture fills it once a camera is on; without
+// one it is an opaque surface of its own, never a see-through sheet over the
+// media (the no-camera icons lie above it).
+class CameraWindow : public QWidget {
+public:
+    explicit CameraWindow(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAutoFillBackground(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = rect();
+        QLinearGradient shade(r.topLeft(), r.bottomLeft());
+        shade.setColorAt(0, QColor(58, 62, 70));
+        shade.setColorAt(1, QColor(24, 26, 30));
+        p.fillRect(r, shade);
+        // A faint lens ring in the middle, and a thin frame.
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal d = std::min(r.width(), r.height()) * 0.5;
+        p.setPen(QPen(QColor(255, 255, 255, 28), std::max(2.0, d / 14)));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(r.center().x() - d / 2 + 0.5, r.center().y() - d / 2 + 0.5, d, d));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QColor(90, 96, 106));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+};
+
 } // namespace
 
 void Quillmar_frm::buildStage()
@@ -78,7 +110,11 @@ void Quillmar_frm::buildStage()
     slide_img->setAccessibleName(QStringLiteral("Slide"));
     slide_img->setGeometry(0, 0, slide_img_back->width(), slide_img_back->height());
 
-    VideoCap1_back = surface(Picture1, "VideoCap1_back");
+    VideoCap1_back = new CameraWindow(Picture1);
+    VideoCap1_back->setObjectName(QStringLiteral("VideoCap1_back"));
+    VideoCap1_back->setAccessibleName(QStringLiteral("Camera"));
+    VideoCap1_back->setGeometry(twipsRect(0, 0, 11205, 6300));
+    VideoCap1_back->hide();
 
     cam_icon_trans = new QLabel(Picture1);
     cam_icon_trans->setObjectName(QStringLiteral("cam_icon_trans"));

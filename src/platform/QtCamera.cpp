@@ -163,6 +163,11 @@ public:
     void setCamPreview(bool on) override
     {
         m_preview = on;
+        // The picture's native window covers everything beneath it; without a
+        // picture it goes, and the camera window's own "no picture" surface
+        // and the icons above it show.
+        if (m_video)
+            m_video->setVisible(on);
         if (!m_camera)
             return;
         if (on)
@@ -225,7 +230,7 @@ private:
         auto *layout = m_window->layout() ? m_window->layout() : new QVBoxLayout(m_window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_video);
-        m_video->show();
+        m_video->setVisible(m_preview);
         session().setVideoOutput(m_video);
     }
 
