@@ -115,6 +115,10 @@ void Quillmar_frm::buildStage()
     VideoCap1_back->setAccessibleName(QStringLiteral("Camera"));
     VideoCap1_back->setGeometry(twipsRect(0, 0, 11205, 6300));
     VideoCap1_back->hide();
+    // The browsers and the camera's picture draw in native windows, which
+    // cover every plain widget; the camera window and the icons are native
+    // too, so that they stay in front of the media as the layouts need.
+    VideoCap1_back->setAttribute(Qt::WA_NativeWindow);
 
     cam_icon_trans = new QLabel(Picture1);
     cam_icon_trans->setObjectName(QStringLiteral("cam_icon_trans"));
@@ -122,6 +126,7 @@ void Quillmar_frm::buildStage()
     cam_icon_trans->setAccessibleName(QStringLiteral("No camera"));
     cam_icon_trans->setPixmap(noCameraPicture(cam_icon_trans->size()));
     cam_icon_trans->hide();
+    cam_icon_trans->setAttribute(Qt::WA_NativeWindow);
 
     cam_icon_trans_s = new QLabel(Picture1);
     cam_icon_trans_s->setObjectName(QStringLiteral("cam_icon_trans_s"));
@@ -129,6 +134,7 @@ void Quillmar_frm::buildStage()
     cam_icon_trans_s->setAccessibleName(QStringLiteral("No camera"));
     cam_icon_trans_s->setPixmap(noCameraPicture(cam_icon_trans_s->size()));
     cam_icon_trans_s->hide();
+    cam_icon_trans_s->setAttribute(Qt::WA_NativeWindow);
 
     changeback_btn = new QPushButton(QStringLiteral("Change Background"), Picture1);
     changeback_btn->setObjectName(QStringLiteral("changeback_btn"));

@@ -6,6 +6,7 @@
 #include "media/Whiteboard.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -71,6 +72,11 @@ void Quillmar_frm::makeBrowsers()
     m_webBrowser1 = make(WebBrowser1);
     m_webBrowser2 = make(WebBrowser2);
     m_web->attachBrowsers(m_webBrowser1.get(), m_webBrowser2.get());
+    // A browser's native window is made after the camera window's and would
+    // lie on top of it; the camera window and the icons go back in front.
+    VideoCap1_back->raise();
+    cam_icon_trans->raise();
+    cam_icon_trans_s->raise();
 }
 
 QTimer &Quillmar_frm::Timer1()

@@ -4,6 +4,7 @@
 // the start-up together.
 #include "platform/Browser.h"
 
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -55,9 +56,18 @@ public:
             auto *layout = new QVBoxLayout(m_host);
             layout->setContentsMargins(0, 0, 0, 0);
             layout->addWidget(m_view);
+            // The page's surface is a texture-drawn child; Qt would re-create
+            // a window made for plain painting once it joins, and the
+            // container would be left with the old one. A texture-drawn
+            // child from the start gives the window its OpenGL surface.
+            (new QOpenGLWidget(m_host))->hide();
             m_host->winId();
             m_surface = QWidget::createWindowContainer(m_host->windowHandle(), parent);
             m_surface->setObjectName(QStringLiteral("browserSurface"));
+            // A native container keeps the view's window inside its own, so
+            // it stacks with the holder's native siblings; otherwise it would
+            // lie on top of everything in the top-level.
+            m_surface->setAttribute(Qt::WA_NativeWindow);
             m_surface->setFocusProxy(m_view);
         }
         m_view->setPage(new Page(*this, m_view));
