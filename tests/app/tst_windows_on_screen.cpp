@@ -135,9 +135,12 @@ class TestWindowsOnScreen : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void oneMainWindowForTheWholeRun();
+    // The review plays first: once a web page has been shown in the process,
+    // the player may hang in loading (a fault of the media back end beside
+    // the browser engine, seen with Qt 6.4's GStreamer).
     void reviewButtonsAboveTheVideo();
     void cameraWindowWithoutPicture();
+    void oneMainWindowForTheWholeRun();
     void screenshots();
 
 private:
@@ -210,11 +213,14 @@ void TestWindowsOnScreen::oneMainWindowForTheWholeRun()
     Program p;
     Quillmar_frm &w = p.w();
     w.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The native window that showing made and mapped, before anything else runs.
     const WId first = w.winId();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_COMPARE(xWindowNamed(w.windowTitle()), qMakePair(hexId(first), true));
 
-    // The browsers join and load their start pages.
+    // The review's player, then the browsers, which join and load their start pages.
+    review(p, [](preview_frm &r) { QTest::qWait(300); r.Command1->click(); });
+    QCOMPARE(w.winId(), first);
     QTRY_VERIFY_WITH_TIMEOUT(w.webBrowser1() && w.webBrowser2(), 20000);
     QTest::qWait(500);
     for (const char *media : {"web", "youtube"}) {
@@ -224,9 +230,6 @@ void TestWindowsOnScreen::oneMainWindowForTheWholeRun()
         QCOMPARE(w.winId(), first);
     }
     w.main_TB_ButtonClick("slides");
-
-    review(p, [](preview_frm &r) { QTest::qWait(300); r.Command1->click(); });
-    QCOMPARE(w.winId(), first);
 
     // The camera panel, switched on (no camera here: a message) and off, in each layout that shows it.
     w.Picture19_Click();
@@ -247,7 +250,7 @@ void TestWindowsOnScreen::reviewButtonsAboveTheVideo()
     bool closedByClick = false;
     review(p, [&](preview_frm &r) {
         QVERIFY(r.player->hasVideo());
-        TestSupport::saveScreenGrab(&r, "review-playing.png");
+        TestSupport::saveScreenGrab(&r, "review-window-playing.png");
         for (QPushButton *b : {r.Command3, r.Command1})
             QVERIFY2(shownShare(b) > 0.9, qPrintable(b->text() + ": " + QString::number(shownShare(b))));
         // After the end the buttons are still there.
@@ -355,10 +358,7 @@ void TestWindowsOnScreen::screenshots()
     shoot(&p.app->optionsWindow(), "options-window.png");
     shoot(&w.aboutBox(), "about-box.png");
     shoot(&p.app->fullScreenWindow(), "screen-mode-window.png");
-    review(p, [](preview_frm &r) {
-        TestSupport::saveScreenGrab(&r, "review-window-playing.png");
-        r.Command1->click();
-    });
+    // The review window playing is taken by reviewButtonsAboveTheVideo.
 }
 
 QTEST_MAIN(TestWindowsOnScreen)
