@@ -135,9 +135,10 @@ class TestWindowsOnScreen : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    // The review plays first: once a web page has been shown in the process,
-    // the player may hang in loading (a fault of the media back end beside
-    // the browser engine, seen with Qt 6.4's GStreamer).
+    // The review plays once, first: a player made after other main windows
+    // and browsers have come and gone in the process may hang in loading (a
+    // fault of the media back end beside the browser engine, seen with Qt
+    // 6.4's GStreamer).
     void reviewButtonsAboveTheVideo();
     void cameraWindowWithoutPicture();
     void oneMainWindowForTheWholeRun();
@@ -177,6 +178,10 @@ void TestWindowsOnScreen::cleanupTestCase()
     if (m_windowManager.state() != QProcess::NotRunning) {
         m_windowManager.terminate();
         m_windowManager.waitForFinished(5000);
+        // The manager leaves its entries on the root; the tests after this
+        // one would take them for a manager that runs.
+        for (const char *property : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW"})
+            TestSupport::runCommand("xprop", {"-root", "-remove", QString::fromLatin1(property)});
     }
 }
 
@@ -218,8 +223,20 @@ void TestWindowsOnScreen::oneMainWindowForTheWholeRun()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_COMPARE(xWindowNamed(w.windowTitle()), qMakePair(hexId(first), true));
 
-    // The review's player, then the browsers, which join and load their start pages.
-    review(p, [](preview_frm &r) { QTest::qWait(300); r.Command1->click(); });
+    // The review window with its player's native window (playing is
+    // reviewButtonsAboveTheVideo's), then the browsers, which join and load
+    // their start pages.
+    bool reviewShown = false;
+    QTimer::singleShot(0, [&] {
+        preview_frm *r = p.app->reviewWindow();
+        QVERIFY(r);
+        QVERIFY(QTest::qWaitForWindowExposed(r));
+        QTest::qWait(300);
+        reviewShown = true;
+        r->Command1->click();
+    });
+    w.main_TB_ButtonClick("preview");
+    QVERIFY(reviewShown);
     QCOMPARE(w.winId(), first);
     QTRY_VERIFY_WITH_TIMEOUT(w.webBrowser1() && w.webBrowser2(), 20000);
     QTest::qWait(500);
