@@ -218,6 +218,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -234,6 +235,7 @@ private:
     void buildWebPanels();
     void buildWhiteboard();
     void makeBrowsers();
+    void startBrowsers();
     void ApplyBoardFormat(int action);
     void chooseMedia(const QString &mediaType);
 
@@ -255,5 +257,7 @@ private:
     std::unique_ptr<Browser> m_webBrowser1;
     std::unique_ptr<Browser> m_webBrowser2;
     bool m_loaded = false;
+    bool m_browsersDue = false;  // the browsers are to be made and sent to their start pages
+    bool m_painted = false;      // the window has been drawn once
     bool m_unloading = false;
 };

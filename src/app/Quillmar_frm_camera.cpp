@@ -13,7 +13,10 @@ void Quillmar_frm::buildCamera()
     m_cameraPanel = std::make_unique<CameraPanel>(
         *PicDraw1, *VideoCap1_back, *m_camera, *m_platform.messages,
         CameraPanelHooks{[this] { checkCamIcon(); }, [this] { Label12_Click(); },
-                         [this] { return m_state.RecordState == RecordStates::Record; }});
+                         [this] { return m_state.RecordState == RecordStates::Record; },
+                         [this] {
+                             return myWindowMode == u"fullcam" || myWindowMode == u"side" || myWindowMode == u"mix";
+                         }});
     CamPreview = [this] { return m_camera->CamPreview(); };
 }
 

@@ -47,6 +47,38 @@ QPixmap noCameraPicture(QSize size)
     return pm;
 }
 
+// The camera window: the live picture fills it once a camera is on; without
+// one it is an opaque surface of its own, never a see-through sheet over the
+// media (the no-camera icons lie above it).
+class CameraWindow : public QWidget {
+public:
+    explicit CameraWindow(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAutoFillBackground(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = rect();
+        QLinearGradient shade(r.topLeft(), r.bottomLeft());
+        shade.setColorAt(0, QColor(58, 62, 70));
+        shade.setColorAt(1, QColor(24, 26, 30));
+        p.fillRect(r, shade);
+        // A faint lens ring in the middle, and a thin frame.
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal d = std::min(r.width(), r.height()) * 0.5;
+        p.setPen(QPen(QColor(255, 255, 255, 28), std::max(2.0, d / 14)));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(r.center().x() - d / 2 + 0.5, r.center().y() - d / 2 + 0.5, d, d));
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QColor(90, 96, 106));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+};
+
 } // namespace
 
 void Quillmar_frm::buildStage()
@@ -78,7 +110,15 @@ void Quillmar_frm::buildStage()
     slide_img->setAccessibleName(QStringLiteral("Slide"));
     slide_img->setGeometry(0, 0, slide_img_back->width(), slide_img_back->height());
 
-    VideoCap1_back = surface(Picture1, "VideoCap1_back");
+    VideoCap1_back = new CameraWindow(Picture1);
+    VideoCap1_back->setObjectName(QStringLiteral("VideoCap1_back"));
+    VideoCap1_back->setAccessibleName(QStringLiteral("Camera"));
+    VideoCap1_back->setGeometry(twipsRect(0, 0, 11205, 6300));
+    VideoCap1_back->hide();
+    // The browsers and the camera's picture draw in native windows, which
+    // cover every plain widget; the camera window and the icons are native
+    // too, so that they stay in front of the media as the layouts need.
+    VideoCap1_back->setAttribute(Qt::WA_NativeWindow);
 
     cam_icon_trans = new QLabel(Picture1);
     cam_icon_trans->setObjectName(QStringLiteral("cam_icon_trans"));
@@ -86,6 +126,7 @@ void Quillmar_frm::buildStage()
     cam_icon_trans->setAccessibleName(QStringLiteral("No camera"));
     cam_icon_trans->setPixmap(noCameraPicture(cam_icon_trans->size()));
     cam_icon_trans->hide();
+    cam_icon_trans->setAttribute(Qt::WA_NativeWindow);
 
     cam_icon_trans_s = new QLabel(Picture1);
     cam_icon_trans_s->setObjectName(QStringLiteral("cam_icon_trans_s"));
@@ -93,6 +134,7 @@ void Quillmar_frm::buildStage()
     cam_icon_trans_s->setAccessibleName(QStringLiteral("No camera"));
     cam_icon_trans_s->setPixmap(noCameraPicture(cam_icon_trans_s->size()));
     cam_icon_trans_s->hide();
+    cam_icon_trans_s->setAttribute(Qt::WA_NativeWindow);
 
     changeback_btn = new QPushButton(QStringLiteral("Change Background"), Picture1);
     changeback_btn->setObjectName(QStringLiteral("changeback_btn"));

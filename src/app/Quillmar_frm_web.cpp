@@ -6,6 +6,7 @@
 #include "media/Whiteboard.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,12 +24,34 @@ void Quillmar_frm::buildWhiteboard()
 void Quillmar_frm::navigateStartPages()
 {
     // The browser engine takes a good part of a second to start: the window
-    // shows first, and the browsers are made and sent to their pages as
-    // soon as the event loop runs.
+    // is drawn first, and the browsers are made and sent to their pages right
+    // after its first paint (or as soon as the event loop runs when the
+    // window is not on the screen).
+    m_browsersDue = true;
     QTimer::singleShot(0, this, [this] {
-        makeBrowsers();
-        m_web->navigateStartPages();
+        if (!isVisible() || m_painted)
+            startBrowsers();
     });
+}
+
+void Quillmar_frm::startBrowsers()
+{
+    if (!m_browsersDue)
+        return;
+    m_browsersDue = false;
+    makeBrowsers();
+    m_web->navigateStartPages();
+}
+
+void Quillmar_frm::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_painted)
+        return;
+    m_painted = true;
+    // Queued: the picture reaches the screen before the engine starts.
+    if (m_browsersDue)
+        QTimer::singleShot(0, this, [this] { startBrowsers(); });
 }
 
 void Quillmar_frm::makeBrowsers()
@@ -41,14 +64,19 @@ void Quillmar_frm::makeBrowsers()
         if (browser) {
             auto *layout = new QVBoxLayout(holder);
             layout->setContentsMargins(0, 0, 0, 0);
-            layout->addWidget(browser->widget());
-            browser->widget()->setGeometry(holder->rect());
+            layout->addWidget(browser->surface());
+            browser->surface()->setGeometry(holder->rect());
         }
         return browser;
     };
     m_webBrowser1 = make(WebBrowser1);
     m_webBrowser2 = make(WebBrowser2);
     m_web->attachBrowsers(m_webBrowser1.get(), m_webBrowser2.get());
+    // A browser's native window is made after the camera window's and would
+    // lie on top of it; the camera window and the icons go back in front.
+    VideoCap1_back->raise();
+    cam_icon_trans->raise();
+    cam_icon_trans_s->raise();
 }
 
 QTimer &Quillmar_frm::Timer1()

@@ -116,7 +116,9 @@ void CameraPanel::LoadCam()
 void CameraPanel::CloseCam()
 {
     m_camera.setCamPreview(false);
-    m_cameraWindow.show();
+    // Without a picture the camera window is an opaque "no picture" surface:
+    // over media the presenter chose to see alone it would only hide them.
+    m_cameraWindow.setVisible(!m_hooks.layoutShowsCamera || m_hooks.layoutShowsCamera());
     Combo1->clear();
 }
 

@@ -15,6 +15,9 @@ public:
 
     // The surface that shows the page.
     virtual QWidget *widget() = 0;
+    // What the holder lays out to show the browser: the page's surface, or
+    // a container around it.
+    virtual QWidget *surface() { return widget(); }
 
     // Goes to an address as the user typed it; a bare host name is taken as
     // a web address.
@@ -48,5 +51,6 @@ protected:
 
 using BrowserFactory = std::function<std::unique_ptr<Browser>(QWidget *parent)>;
 
-// The browser on Qt WebEngine, a child of parent.
+// The browser on Qt WebEngine, shown in parent. The engine is loaded with the
+// first browser; null (and a warning) when it cannot be loaded.
 std::unique_ptr<Browser> createWebEngineBrowser(QWidget *parent);

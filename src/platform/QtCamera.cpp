@@ -118,7 +118,11 @@ void setControl(int fd, quint32 id, int value)
 class QtCamera : public Camera {
 public:
     explicit QtCamera(QWidget &cameraWindow) : m_window(&cameraWindow) {}
-    ~QtCamera() override { m_session.setCamera(nullptr); }
+    ~QtCamera() override
+    {
+        if (m_session)
+            m_session->setCamera(nullptr);
+    }
 
     int CamDeviceCount() const override { return int(QMediaDevices::videoInputs().size()); }
     QString CamDeviceName(int index) const override { return device(index).description(); }
@@ -131,7 +135,8 @@ public:
     void setCamConnect(bool connect) override
     {
         if (!connect) {
-            m_session.setCamera(nullptr);
+            if (m_session)
+                m_session->setCamera(nullptr);
             m_camera.reset();
             m_node.clear();
             return;
@@ -146,7 +151,7 @@ public:
         auto camera = std::make_unique<QCamera>(dev);
         QObject::connect(camera.get(), &QCamera::errorOccurred, camera.get(),
                          [](QCamera::Error, const QString &text) { qWarning("camera: %s", qPrintable(text)); });
-        m_session.setCamera(camera.get());
+        session().setCamera(camera.get());
         m_camera = std::move(camera);
         m_node = nodeOf(dev);
         ensureVideoWidget();
@@ -158,6 +163,11 @@ public:
     void setCamPreview(bool on) override
     {
         m_preview = on;
+        // The picture's native window covers everything beneath it; without a
+        // picture it goes, and the camera window's own "no picture" surface
+        // and the icons above it show.
+        if (m_video)
+            m_video->setVisible(on);
         if (!m_camera)
             return;
         if (on)
@@ -220,8 +230,8 @@ private:
         auto *layout = m_window->layout() ? m_window->layout() : new QVBoxLayout(m_window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_video);
-        m_video->show();
-        m_session.setVideoOutput(m_video);
+        m_video->setVisible(m_preview);
+        session().setVideoOutput(m_video);
     }
 
     // The device's own controls, each written as it is changed. The video
@@ -310,7 +320,16 @@ private:
 
     QPointer<QWidget> m_window;
     QPointer<QVideoWidget> m_video;
-    QMediaCaptureSession m_session;
+    // The media back end starts with the first session, so only once a
+    // camera is connected, never at program start.
+    QMediaCaptureSession &session()
+    {
+        if (!m_session)
+            m_session = std::make_unique<QMediaCaptureSession>();
+        return *m_session;
+    }
+
+    std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QCamera> m_camera;
     QByteArray m_node;
     int m_index = 0;

@@ -25,7 +25,10 @@ preview_frm::preview_frm(CommonDialog &dialog, const QString &asf_name_lb, QWidg
     WindowsMediaPlayer1 = new QVideoWidget(this);
     WindowsMediaPlayer1->setObjectName(QStringLiteral("WindowsMediaPlayer1"));
     WindowsMediaPlayer1->setAccessibleName(QStringLiteral("Video"));
-    WindowsMediaPlayer1->setGeometry(twipsRect(0, 0, 9345, 6280));
+    // The player draws in a native window of its own, which would cover any
+    // plain widget it overlaps: it ends above the row of buttons, so Browse
+    // and Close stay in sight and in reach before, during and after playback.
+    WindowsMediaPlayer1->setGeometry(twipsRect(0, 0, 9345, 5850));
 
     player = new QMediaPlayer(this);
     player->setAudioOutput(new QAudioOutput(player));

@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 namespace TestSupport {
@@ -31,6 +34,20 @@ QString saveScreenshot(QWidget *widget, const QString &name)
 {
     const QString path = artifactsFolder() + u'/' + name;
     widget->grab().save(path);
+    return path;
+}
+
+QImage grabScreen(QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect frame = window->frameGeometry();
+    return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+}
+
+QString saveScreenGrab(QWidget *window, const QString &name)
+{
+    const QString path = artifactsFolder() + u'/' + name;
+    grabScreen(window).save(path);
     return path;
 }
 

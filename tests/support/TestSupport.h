@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -27,6 +28,12 @@ QString artifactsFolder();
 
 // Saves a picture of the widget as it is on screen into the artifacts folder.
 QString saveScreenshot(QWidget *widget, const QString &name);
+
+// What the X server shows of a top-level window, its frame included: a grab
+// of the screen, so native child windows (video, browsers) show as they are.
+QImage grabScreen(QWidget *window);
+// The same, saved into the artifacts folder; returns the path.
+QString saveScreenGrab(QWidget *window, const QString &name);
 
 // Runs a command and returns its standard output; empty on failure.
 QString runCommand(const QString &program, const QStringList &args, int timeoutMs = 10000);

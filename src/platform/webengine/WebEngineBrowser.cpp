@@ -1,10 +1,17 @@
-// The browser control on Qt WebEngine.
-#include "Browser.h"
+// The browser control on Qt WebEngine, built as a module of its own that the
+// program loads once its main window is on the screen (WebEngineLoader.cpp):
+// the engine's libraries and its OpenGL context cost more than the rest of
+// the start-up together.
+#include "platform/Browser.h"
 
+#include <QOpenGLWidget>
 #include <QPointer>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include <unistd.h>
 
@@ -31,23 +38,51 @@ private:
 
 class WebEngineBrowser : public Browser {
 public:
-    explicit WebEngineBrowser(QWidget *parent, bool ownWindow = false)
-        : m_view(new QWebEngineView(parent)), m_ownsView(!ownWindow)
+    // A browser on the stage draws through OpenGL. Its view lies in a window
+    // of its own, embedded in `parent`: a texture-drawn child would make Qt
+    // re-create the native window of the top-level it joins, so the main
+    // window would blink and change its window id.
+    explicit WebEngineBrowser(QWidget *parent, bool ownWindow = false) : m_ownsView(!ownWindow)
     {
-        m_view->setPage(new Page(*this, m_view));
         if (ownWindow) {
+            m_view = new QWebEngineView;
             // A window a page opened lives until the user closes it.
             m_view->setAttribute(Qt::WA_DeleteOnClose);
             QObject::connect(m_view, &QObject::destroyed, [this] { delete this; });
+        } else {
+            m_host = new QWidget;
+            m_host->setObjectName(QStringLiteral("browserWindow"));
+            m_view = new QWebEngineView(m_host);
+            auto *layout = new QVBoxLayout(m_host);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(m_view);
+            // The page's surface is a texture-drawn child; Qt would re-create
+            // a window made for plain painting once it joins, and the
+            // container would be left with the old one. A texture-drawn
+            // child from the start gives the window its OpenGL surface.
+            (new QOpenGLWidget(m_host))->hide();
+            m_host->winId();
+            m_surface = QWidget::createWindowContainer(m_host->windowHandle(), parent);
+            m_surface->setObjectName(QStringLiteral("browserSurface"));
+            // A native container keeps the view's window inside its own, so
+            // it stacks with the holder's native siblings; otherwise it would
+            // lie on top of everything in the top-level.
+            m_surface->setAttribute(Qt::WA_NativeWindow);
+            m_surface->setFocusProxy(m_view);
         }
+        m_view->setPage(new Page(*this, m_view));
     }
     ~WebEngineBrowser() override
     {
-        if (m_ownsView)
-            delete m_view.data();
+        // The embedded window goes with its widget, before the container that shows it.
+        if (m_ownsView) {
+            delete m_host.data();
+            delete m_surface.data();
+        }
     }
 
     QWidget *widget() override { return m_view; }
+    QWidget *surface() override { return m_surface ? m_surface.data() : m_view.data(); }
 
     void Navigate(const QString &address) override
     {
@@ -79,6 +114,8 @@ public:
     bool askNewWindow() { return newWindowAllowed(); }
 
 private:
+    QPointer<QWidget> m_host;      // the view's own window, for a browser on the stage
+    QPointer<QWidget> m_surface;   // the container that shows m_host in the parent
     QPointer<QWebEngineView> m_view;
     bool m_ownsView;
     bool m_silent = false;
@@ -112,12 +149,20 @@ bool Page::javaScriptPrompt(const QUrl &origin, const QString &msg, const QStrin
 
 } // namespace
 
-std::unique_ptr<Browser> createWebEngineBrowser(QWidget *parent)
+// The module's entry points, looked up by name by the loader.
+extern "C" Q_DECL_EXPORT void vantorel_prepareWebEngine()
 {
     // Chromium's sandbox refuses to run as root; users are never root, but
     // a program started as root (a test run in a container) still gets its
     // browser. It must be set before the first view starts the engine.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    return std::make_unique<WebEngineBrowser>(parent);
+    // The OpenGL context the engine shares its pictures through; made now,
+    // after start-up, rather than with the application object.
+    QtWebEngineQuick::initialize();
+}
+
+extern "C" Q_DECL_EXPORT Browser *vantorel_createWebEngineBrowser(QWidget *parent)
+{
+    return new WebEngineBrowser(parent);
 }

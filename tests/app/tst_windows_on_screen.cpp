@@ -1,0 +1,382 @@
+// The program's windows as the X server shows them, under a window manager:
+// the real browsers, player and camera, screen grabs rather than widget
+// grabs, and clicks sent through the X server.
+#include "Quillmar_frm.h"
+#include "RecorderApp.h"
+#include "audio/mic_frm.h"
+#include "frmAbout.h"
+#include "media/CameraPanel.h"
+#include "platform/Beep.h"
+#include "platform/PulseConnection.h"
+#include "platform/PulseMixer.h"
+#include "platform/PulseWaveIn.h"
+#include "platform/ImageBox.h"
+#include "platform/WindowSystem.h"
+#include "platform/fakes/RecordingShell.h"
+#include "platform/fakes/ScriptedDialogs.h"
+#include "platform/fakes/ScriptedMessageBoxes.h"
+#include "recording/CaptureOptions_frm.h"
+#include "recording/FullScreen_frm.h"
+#include "recording/preview_frm.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QtTest>
+
+namespace {
+
+struct Program {
+    TestSupport::ScopedAppData appData;
+    ScriptedMessageBoxes messages;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    X11WindowSystem windows;
+    PulseConnection pulse;
+    PulseMixer mixer{pulse};
+    PulseWaveIn waveIn{pulse};
+    PulseBeeper beeper;
+    std::unique_ptr<RecorderApp> app;
+
+    Program()
+    {
+        RecorderApp::Components c;
+        c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+        c.mixer = &mixer;
+        c.waveIn = &waveIn;
+        c.beeper = &beeper;
+        c.captureFactory = [] { return createFfmpegScreenCapture(); };
+        app = std::make_unique<RecorderApp>(std::move(c));
+        app->window().endProgram = [] {};
+    }
+    Quillmar_frm &w() { return app->window(); }
+};
+
+QString hexId(WId id)
+{
+    return QStringLiteral("0x") + QString::number(quint64(id), 16);
+}
+
+// What xwininfo says of the window with this caption: its id and whether it is viewable.
+QPair<QString, bool> xWindowNamed(const QString &caption)
+{
+    const QString info = TestSupport::runCommand("xwininfo", {"-name", caption});
+    const QRegularExpressionMatch m = QRegularExpression(R"(Window id: (0x[0-9a-f]+))").match(info);
+    return {m.hasMatch() ? m.captured(1) : QString(), info.contains("Map State: IsViewable")};
+}
+
+// A running window manager names a check window of its own on the root, and
+// the window names itself; a manager that has gone leaves the root's entry.
+bool windowManagerRuns()
+{
+    const QRegularExpression id(R"(window id # (0x[0-9a-f]+))");
+    const QRegularExpressionMatch root =
+        id.match(TestSupport::runCommand("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}));
+    if (!root.hasMatch())
+        return false;
+    const QRegularExpressionMatch self =
+        id.match(TestSupport::runCommand("xprop", {"-id", root.captured(1), "_NET_SUPPORTING_WM_CHECK"}));
+    return self.hasMatch() && self.captured(1) == root.captured(1);
+}
+
+// Clicks through the X server at a point of the screen.
+void xClick(QPoint global)
+{
+    TestSupport::runCommand("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y()),
+                                        "click", "1"});
+}
+
+void xDrag(QPoint from, QPoint to)
+{
+    TestSupport::runCommand("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()),
+                                        "mousedown", "1"});
+    for (int i = 1; i <= 10; ++i) {
+        const QPoint p = from + (to - from) * i / 10;
+        TestSupport::runCommand("xdotool", {"mousemove", QString::number(p.x()), QString::number(p.y())});
+        QTest::qWait(20);
+    }
+    TestSupport::runCommand("xdotool", {"mouseup", "1"});
+}
+
+// How much of a button's own picture the screen shows at its place: the
+// share of its pixels that the screen grab has alike.
+double shownShare(QWidget *button)
+{
+    const QImage own = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QWidget *top = button->window();
+    const QImage screen = TestSupport::grabScreen(top).convertToFormat(QImage::Format_RGB32);
+    const QPoint at = button->mapToGlobal(QPoint(0, 0)) - top->frameGeometry().topLeft();
+    int same = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) {
+            const QRgb a = own.pixel(x, y), b = screen.pixel(at.x() + x, at.y() + y);
+            same += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) < 24;
+        }
+    return double(same) / (own.width() * own.height());
+}
+
+// The stage as the screen shows it.
+QImage stageOnScreen(Quillmar_frm &w)
+{
+    const QRect r = w.stageScreenRect();
+    return w.screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestWindowsOnScreen : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    // The review plays once, first: a player made after other main windows
+    // and browsers have come and gone in the process may hang in loading (a
+    // fault of the media back end beside the browser engine, seen with Qt
+    // 6.4's GStreamer).
+    void reviewButtonsAboveTheVideo();
+    void cameraWindowWithoutPicture();
+    void oneMainWindowForTheWholeRun();
+    void screenshots();
+
+private:
+    // Opens the review window on the fixture package and runs `whilePlaying`
+    // once the video plays; the window is closed by the caller's click.
+    void review(Program &p, const std::function<void(preview_frm &)> &whilePlaying);
+
+    QTemporaryDir m_tmp;
+    QString m_package;
+    QProcess m_windowManager;
+};
+
+void TestWindowsOnScreen::initTestCase()
+{
+    if (!windowManagerRuns()) {
+        m_windowManager.start("openbox", {"--sm-disable"});
+        QVERIFY2(m_windowManager.waitForStarted(), "openbox could not be started");
+        QTRY_VERIFY_WITH_TIMEOUT(windowManagerRuns(), 10000);
+    }
+    // A package holding a short moving picture.
+    const QString video = m_tmp.filePath("talk.wmv");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25",
+                            "-t", "4", "-c:v", "wmv2", "-b:v", "400k", video});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    m_package = m_tmp.filePath("talk.asf");
+    TestSupport::runCommand("zip", {"-j", "-q", m_package, video});
+    QVERIFY(QFileInfo::exists(m_package));
+}
+
+void TestWindowsOnScreen::cleanupTestCase()
+{
+    if (m_windowManager.state() != QProcess::NotRunning) {
+        m_windowManager.terminate();
+        m_windowManager.waitForFinished(5000);
+        // The manager leaves its entries on the root; the tests after this
+        // one would take them for a manager that runs.
+        for (const char *property : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_ACTIVE_WINDOW"})
+            TestSupport::runCommand("xprop", {"-root", "-remove", QString::fromLatin1(property)});
+    }
+}
+
+void TestWindowsOnScreen::review(Program &p, const std::function<void(preview_frm &)> &whilePlaying)
+{
+    p.w().CommonDialog1.FileName = m_package;
+    p.w().asf_name_lb = m_package;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        // A failed check below must not leave the window modal.
+        const auto closeAnyway = qScopeGuard([&] {
+            if (p.app->reviewWindow() && p.app->reviewWindow()->isVisible())
+                p.app->reviewWindow()->close();
+        });
+        preview_frm *r = p.app->reviewWindow();
+        QVERIFY(r);
+        QVERIFY(QTest::qWaitForWindowExposed(r));
+        QTRY_COMPARE_WITH_TIMEOUT(r->player->playbackState(), QMediaPlayer::PlayingState, 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(r->player->position() > 300,
+                                  qPrintable(QStringLiteral("status %1, position %2, error \"%3\"")
+                                                 .arg(r->player->mediaStatus())
+                                                 .arg(r->player->position())
+                                                 .arg(r->player->errorString())),
+                                  20000);
+        ran = true;
+        whilePlaying(*r);
+    });
+    p.w().main_TB_ButtonClick("preview");
+    QVERIFY(ran);
+}
+
+void TestWindowsOnScreen::oneMainWindowForTheWholeRun()
+{
+    Program p;
+    Quillmar_frm &w = p.w();
+    w.Show();
+    // The native window that showing made and mapped, before anything else runs.
+    const WId first = w.winId();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_COMPARE(xWindowNamed(w.windowTitle()), qMakePair(hexId(first), true));
+
+    // The review window with its player's native window (playing is
+    // reviewButtonsAboveTheVideo's), then the browsers, which join and load
+    // their start pages.
+    bool reviewShown = false;
+    QTimer::singleShot(0, [&] {
+        preview_frm *r = p.app->reviewWindow();
+        QVERIFY(r);
+        QVERIFY(QTest::qWaitForWindowExposed(r));
+        QTest::qWait(300);
+        reviewShown = true;
+        r->Command1->click();
+    });
+    w.main_TB_ButtonClick("preview");
+    QVERIFY(reviewShown);
+    QCOMPARE(w.winId(), first);
+    QTRY_VERIFY_WITH_TIMEOUT(w.webBrowser1() && w.webBrowser2(), 20000);
+    QTest::qWait(500);
+    for (const char *media : {"web", "youtube"}) {
+        w.main_TB_ButtonClick("more");
+        w.main_TB_ButtonClick(QString::fromLatin1(media));
+        QTest::qWait(800);
+        QCOMPARE(w.winId(), first);
+    }
+    w.main_TB_ButtonClick("slides");
+
+    // The camera panel, switched on (no camera here: a message) and off, in each layout that shows it.
+    w.Picture19_Click();
+    w.cameraPanel().Option6->click();
+    w.Picture4_Click();
+    w.cameraPanel().Option5->click();
+    QTest::qWait(300);
+
+    QCOMPARE(w.winId(), first);
+    QCOMPARE(xWindowNamed(w.windowTitle()), qMakePair(hexId(first), true));
+}
+
+void TestWindowsOnScreen::reviewButtonsAboveTheVideo()
+{
+    Program p;
+    p.w().Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
+    bool closedByClick = false;
+    review(p, [&](preview_frm &r) {
+        QVERIFY(r.player->hasVideo());
+        TestSupport::saveScreenGrab(&r, "review-window-playing.png");
+        for (QPushButton *b : {r.Command3, r.Command1})
+            QVERIFY2(shownShare(b) > 0.9, qPrintable(b->text() + ": " + QString::number(shownShare(b))));
+        // After the end the buttons are still there.
+        QTRY_COMPARE_WITH_TIMEOUT(r.player->mediaStatus(), QMediaPlayer::EndOfMedia, 20000);
+        QTest::qWait(200);
+        for (QPushButton *b : {r.Command3, r.Command1})
+            QVERIFY2(shownShare(b) > 0.9, qPrintable(b->text() + " after the end"));
+        // Close, clicked where the presenter sees it.
+        QSignalSpy closed(&r, &preview_frm::unloaded);
+        xClick(r.Command1->mapToGlobal(r.Command1->rect().center()));
+        QTRY_COMPARE(closed.size(), 1);
+        closedByClick = true;
+    });
+    QVERIFY(closedByClick);
+}
+
+void TestWindowsOnScreen::cameraWindowWithoutPicture()
+{
+    Program p;
+    Quillmar_frm &w = p.w();
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+
+    // Side by side shows the "Change Background" button; camera only then
+    // covers the whole stage, button and slide included, with no camera.
+    w.Picture4_Click();
+    QVERIFY(!w.changeback_btn->isHidden());
+    w.Picture19_Click();
+    QTest::qWait(300);
+    const QImage stage = stageOnScreen(w);
+    TestSupport::saveScreenGrab(&w, "camera-only-no-camera.png");
+    const QRect icon = w.cam_icon_trans->geometry();
+    int bright = 0;
+    for (int y = 2; y < stage.height() - 2; ++y)
+        for (int x = 2; x < stage.width() - 2; ++x) {
+            if (icon.contains(x, y))
+                continue;
+            const QColor c = QColor::fromRgb(stage.pixel(x, y));
+            bright += std::max({c.red(), c.green(), c.blue()}) > 130;
+        }
+    QCOMPARE(bright, 0);
+    QVERIFY(!w.cam_icon_trans->isHidden());
+
+    // Media only, the camera switched on (there is none) and off: the slide
+    // takes the red marker where the presenter drags it.
+    w.Picture26_Click();
+    w.cameraPanel().Option6->click();
+    w.cameraPanel().Option5->click();
+    QVERIFY(!w.CamPreview());
+    w.pens_TB_ButtonClick("red");
+    QTest::qWait(200);
+    const QPoint from = w.slide_img->mapToGlobal(QPoint(100, 300));
+    const QPoint to = w.slide_img->mapToGlobal(QPoint(600, 300));
+    xDrag(from, to);
+    QTest::qWait(300);
+    const QImage inked = stageOnScreen(w);
+    const QPoint origin = w.slide_img->mapTo(w.Picture1, QPoint(0, 0));
+    int red = 0;
+    for (int x = 120; x <= 580; x += 10) {
+        const QColor c = QColor::fromRgb(inked.pixel(origin.x() + x, origin.y() + 300));
+        red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    }
+    TestSupport::saveScreenGrab(&w, "full-after-camera-off-inked.png");
+    QVERIFY2(red >= 40, qPrintable(QString::number(red)));
+}
+
+void TestWindowsOnScreen::screenshots()
+{
+    Program p;
+    Quillmar_frm &w = p.w();
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.webBrowser1() && w.webBrowser2(), 20000);
+    QTest::qWait(1000);
+    w.main_TB_ButtonClick("more");
+
+    const QList<QPair<const char *, std::function<void()>>> layouts = {
+        {"full", [&] { w.Picture26_Click(); }},
+        {"fullcam", [&] { w.Picture19_Click(); }},
+        {"side", [&] { w.Picture4_Click(); }},
+        {"mix", [&] { w.Picture23_Click(); }},
+    };
+    for (const char *media : {"slides", "text", "draw", "web", "youtube"}) {
+        for (const auto &[layout, choose] : layouts) {
+            w.main_TB_ButtonClick(QString::fromLatin1(media));
+            choose();
+            QTest::qWait(media == QByteArray("web") || media == QByteArray("youtube") ? 400 : 150);
+            const QString path = TestSupport::saveScreenGrab(
+                &w, QStringLiteral("main-%1-%2.png").arg(QLatin1String(media), QLatin1String(layout)));
+            QVERIFY(QFileInfo(path).size() > 0);
+        }
+    }
+    w.Picture26_Click();
+    w.main_TB_ButtonClick("slides");
+
+    const auto shoot = [](QWidget *window, const char *name) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTest::qWait(300);
+        TestSupport::saveScreenGrab(window, QString::fromLatin1(name));
+        window->hide();
+    };
+    shoot(&p.app->micWindow(), "microphone-window.png");
+    shoot(&p.app->optionsWindow(), "options-window.png");
+    shoot(&w.aboutBox(), "about-box.png");
+    shoot(&p.app->fullScreenWindow(), "screen-mode-window.png");
+    // The review window playing is taken by reviewButtonsAboveTheVideo.
+}
+
+QTEST_MAIN(TestWindowsOnScreen)
+#include "tst_windows_on_screen.moc"
