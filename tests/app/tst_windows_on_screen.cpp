@@ -40,7 +40,7 @@ struct Program {
     PulseConnection pulse;
     PulseMixer mixer{pulse};
     PulseWaveIn waveIn{pulse};
-    PulseBeeper beeper;
+    PulseBeeper beeper{pulse};
     std::unique_ptr<RecorderApp> app;
 
     Program()
