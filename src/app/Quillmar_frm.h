@@ -223,6 +223,7 @@ protected:
 
 private:
     void buildToolbar();
+    void fitToolbar();
     void buildMenuPanels();
     void buildStage();
     void buildBottomRow();

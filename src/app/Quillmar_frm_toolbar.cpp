@@ -59,19 +59,17 @@ void Quillmar_frm::buildToolbar()
         button(QStringLiteral("More"), QStringLiteral("more"), QStringLiteral("more"), true, false),
         button(QString(), QStringLiteral("less"), QStringLiteral("less"), false, false),
     });
-    const QRect design = twipsRect(0, 0, 9300, 630);
-    main_TB->setGeometry(design);
+    fitToolbar();
+    connect(main_TB, &asxToolbar::ButtonClick, this, [this](int, const QString &key) { main_TB_ButtonClick(key); });
+}
+
+void Quillmar_frm::fitToolbar()
+{
     // The long set is wider than the design; the bar grows to the right,
     // where the window has room, rather than cutting off its last buttons.
-    auto fit = [this, design] {
-        const int wanted = std::max(design.width(), main_TB->sizeHint().width());
-        main_TB->setGeometry(design.x(), design.y(), std::min(wanted, width()), design.height());
-    };
-    fit();
-    connect(main_TB, &asxToolbar::ButtonClick, this, [this, fit](int, const QString &key) {
-        main_TB_ButtonClick(key);
-        fit();
-    });
+    const QRect design = twipsRect(0, 0, 9300, 630);
+    const int wanted = std::max(design.width(), main_TB->sizeHint().width());
+    main_TB->setGeometry(design.x(), design.y(), std::min(wanted, width()), design.height());
 }
 
 void Quillmar_frm::main_TB_ButtonClick(const QString &key)
@@ -97,6 +95,7 @@ void Quillmar_frm::main_TB_ButtonClick(const QString &key)
     const auto it = commands.find(key);
     if (it != commands.end())
         (this->*(it->second))();
+    fitToolbar();
 }
 
 void Quillmar_frm::toolbar_more()
