@@ -69,6 +69,8 @@ public:
     void toolbar_pause();
     void toolbar_resume();
     void toolbar_stop();
+    // Pause or Resume offered, and the on-air picture, as the recording state says.
+    void showRecordState();
     void toolbar_screen();
     void toolbar_preview();
     void toolbar_slides();
@@ -117,8 +119,6 @@ public:
     void openSlides();
     void LoadSlide();
     void ResizeSlide();
-    void navigation_TB_ButtonClick(const QString &key);
-    void pens_TB_ButtonClick(const QString &key);
     void XMLSlideFinish();
     // The slide deck keeps the window's slide caption, "Slide n/count".
     SlideDeck &slides() { return *m_deck; }
@@ -127,13 +127,7 @@ public:
     const SlidesPanel &slidesPanel() const { return *m_slidesPanel; }
 
     // Web and YouTube panels.
-    void web_TB_ButtonClick(const QString &key);
-    void http_txt_KeyPress(int keyAscii);
-    void WebBrowser1_NewWindow2(bool &cancel);
     bool CtrlKey() const;
-    void Timer1_Timer();
-    void asxToolbar1_ButtonClick(const QString &key);
-    void Command3_Click();
     // The browsers join the stage and load the service's start pages.
     void navigateStartPages();
     QTimer &Timer1();
@@ -144,8 +138,6 @@ public:
     BrowserFactory browserFactory = createWebEngineBrowser;
 
     // Whiteboard.
-    void text1_TB_ButtonClick(const QString &key);
-    void text2_TB_ButtonClick(const QString &key);
     Whiteboard &whiteboard() { return *m_whiteboard; }
 
     // The microphone picture beside the stage.
@@ -237,7 +229,6 @@ private:
     void buildWhiteboard();
     void makeBrowsers();
     void startBrowsers();
-    void ApplyBoardFormat(int action);
     void chooseMedia(const QString &mediaType);
 
     ProgramState &m_state;

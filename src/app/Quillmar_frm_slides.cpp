@@ -25,10 +25,11 @@ void Quillmar_frm::buildSlides()
                                                                 *StatusBar1, *this, ppt_txt, *m_deck,
                                                                 [this] { deleteAll(); }});
 
+    // The bars go straight to their subsystems, as the web and whiteboard bars do.
     connect(navigation_TB, &asxToolbar::ButtonClick, this,
-            [this](int, const QString &key) { navigation_TB_ButtonClick(key); });
+            [deck = m_deck.get()](int, const QString &key) { deck->navigation_TB_ButtonClick(key); });
     connect(m_slidesPanel->pens_TB, &asxToolbar::ButtonClick, this,
-            [this](int, const QString &key) { pens_TB_ButtonClick(key); });
+            [ink = m_ink.get()](int, const QString &key) { ink->pens_TB_ButtonClick(key); });
 }
 
 void Quillmar_frm::openSlides()
@@ -44,16 +45,6 @@ void Quillmar_frm::LoadSlide()
 void Quillmar_frm::ResizeSlide()
 {
     m_deck->ResizeSlide();
-}
-
-void Quillmar_frm::navigation_TB_ButtonClick(const QString &key)
-{
-    m_deck->navigation_TB_ButtonClick(key);
-}
-
-void Quillmar_frm::pens_TB_ButtonClick(const QString &key)
-{
-    m_ink->pens_TB_ButtonClick(key);
 }
 
 void Quillmar_frm::XMLSlideFinish()

@@ -154,10 +154,7 @@ void Quillmar_frm::toolbar_pause()
     if (m_state.RecordState != RecordStates::Record)
         return;
     m_actions.PauseRec();
-    main_TB->setButtonVisible(QStringLiteral("pause"), false);
-    main_TB->setButtonVisible(QStringLiteral("resume"), true);
-    m_state.RecordState = RecordStates::Pause;
-    countDown_trans->hide();
+    showRecordState();
 }
 
 void Quillmar_frm::toolbar_resume()
@@ -165,12 +162,8 @@ void Quillmar_frm::toolbar_resume()
     if (m_state.RecordState != RecordStates::Pause)
         return;
     // A capture that can't go on stays paused; the presenter has been told why.
-    if (!m_actions.ResumeRec())
-        return;
-    main_TB->setButtonVisible(QStringLiteral("pause"), true);
-    main_TB->setButtonVisible(QStringLiteral("resume"), false);
-    m_state.RecordState = RecordStates::Record;
-    countDown_trans->show();
+    m_actions.ResumeRec();
+    showRecordState();
 }
 
 void Quillmar_frm::toolbar_stop()
@@ -178,6 +171,17 @@ void Quillmar_frm::toolbar_stop()
     if (m_state.RecordState != RecordStates::Record)
         return;
     m_actions.stopRecording();
+    showRecordState();
+}
+
+void Quillmar_frm::showRecordState()
+{
+    // The recording owns its state; the bar offers what it allows.
+    const bool paused = m_state.RecordState == RecordStates::Pause;
+    main_TB->setButtonVisible(QStringLiteral("pause"), !paused);
+    main_TB->setButtonVisible(QStringLiteral("resume"), paused);
+    if (m_state.RecordState != RecordStates::Stop)
+        countDown_trans->setVisible(!paused);
 }
 
 void Quillmar_frm::toolbar_preview()
@@ -202,7 +206,7 @@ void Quillmar_frm::chooseMedia(const QString &mediaType)
         setWindowMode();
     }
     if (mediaType == u"draw")
-        m_actions.DrawPrepare();
+        DrawPrepare();
     StatusBar1->setPanel(6, myMediaType);
 }
 

@@ -84,53 +84,9 @@ QTimer &Quillmar_frm::Timer1()
     return m_web->Timer1;
 }
 
-void Quillmar_frm::Timer1_Timer()
-{
-    m_web->Timer1_Timer();
-}
-
-void Quillmar_frm::web_TB_ButtonClick(const QString &key)
-{
-    m_web->web_TB_ButtonClick(key);
-}
-
-void Quillmar_frm::http_txt_KeyPress(int keyAscii)
-{
-    m_web->http_txt_KeyPress(keyAscii);
-}
-
-void Quillmar_frm::WebBrowser1_NewWindow2(bool &cancel)
-{
-    m_web->WebBrowser1_NewWindow2(cancel);
-}
-
 bool Quillmar_frm::CtrlKey() const
 {
     // The key's state now, not as of the last event handled.
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
-void Quillmar_frm::asxToolbar1_ButtonClick(const QString &key)
-{
-    m_web->asxToolbar1_ButtonClick(key);
-}
-
-void Quillmar_frm::Command3_Click()
-{
-    m_web->Command3_Click();
-}
-
-void Quillmar_frm::ApplyBoardFormat(int action)
-{
-    m_whiteboard->ApplyBoardFormat(action);
-}
-
-void Quillmar_frm::text1_TB_ButtonClick(const QString &key)
-{
-    m_whiteboard->text1_TB_ButtonClick(key);
-}
-
-void Quillmar_frm::text2_TB_ButtonClick(const QString &key)
-{
-    m_whiteboard->text2_TB_ButtonClick(key);
-}

@@ -13,11 +13,10 @@ public:
     virtual void showOptions() {}    // the recording-options window, modal
     virtual void GoRecord() {}       // checks, then the countdown
     virtual void PauseRec() {}       // capture paused
-    virtual bool ResumeRec() { return true; } // capture running again; false when it could not
+    virtual void ResumeRec() {}      // capture running again, unless it could not
     virtual void stopRecording() {}  // timing log, version file, capture stop, package
     virtual void showReview() {}     // the review window, modal
     virtual void showMicWindow() {}  // the microphone window, modal
     virtual void Start_full() {}     // screen-recording mode
-    virtual void DrawPrepare() {}    // the drawing board made ready
     virtual void registerHotKey(QWidget *) {} // Ctrl+R "Activate" for the main window
 };

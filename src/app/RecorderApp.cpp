@@ -88,6 +88,7 @@ void RecorderApp::captureFailed(const QString &reason)
     if (m_screenMode)
         m_screenMode->leaveAfterFailure();
     m_controller->captureFailed(reason);
+    m_window->showRecordState();
 }
 
 template <class T>
@@ -150,9 +151,9 @@ void RecorderApp::PauseRec()
     optionsWindow().PauseRec();
 }
 
-bool RecorderApp::ResumeRec()
+void RecorderApp::ResumeRec()
 {
-    return optionsWindow().ResumeRec();
+    optionsWindow().ResumeRec();
 }
 
 void RecorderApp::stopRecording()
@@ -172,11 +173,6 @@ void RecorderApp::showReview()
         return w;
     });
     m_review().exec();
-}
-
-void RecorderApp::DrawPrepare()
-{
-    m_window->DrawPrepare();
 }
 
 void RecorderApp::showMicWindow()

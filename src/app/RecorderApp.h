@@ -62,11 +62,10 @@ public:
     void showOptions() override;
     void GoRecord() override;
     void PauseRec() override;
-    bool ResumeRec() override;
+    void ResumeRec() override;
     void stopRecording() override;
     void showReview() override;
     void showMicWindow() override;
-    void DrawPrepare() override;
     void Start_full() override;
     void registerHotKey(QWidget *mainWindow) override;
 

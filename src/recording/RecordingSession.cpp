@@ -136,6 +136,7 @@ QString RecordingSession::PauseRec()
     ScreenCapture &engine = m_fields.CaptureEngine();
     m_fields.Timer2.stop();
     engine.PauseCapture();
+    m_host.programState().RecordState = RecordStates::Pause;
     return engine.lastError();
 }
 
@@ -152,6 +153,7 @@ QString RecordingSession::ResumeRec()
         return error;
     }
     m_fields.endPause(m_now());
+    m_host.programState().RecordState = RecordStates::Record;
     m_host.setStatusPanel(1, QStringLiteral("Recording ..."));
     m_fields.Timer2.start();
     return {};

@@ -15,23 +15,28 @@
 
 #include <memory>
 
-// Notes which subsystem actions the main window handed on.
+// Notes which subsystem actions the main window handed on; pause and resume
+// move the recording state as the recording does.
 class ActionLog : public RecorderActions {
 public:
     QStringList calls;
+    ProgramState *state = nullptr;
     void showOptions() override { calls << "showOptions"; }
     void GoRecord() override { calls << "GoRecord"; }
-    void PauseRec() override { calls << "PauseRec"; }
-    bool ResumeRec() override
+    void PauseRec() override
+    {
+        calls << "PauseRec";
+        state->RecordState = RecordStates::Pause;
+    }
+    void ResumeRec() override
     {
         calls << "ResumeRec";
-        return true;
+        state->RecordState = RecordStates::Record;
     }
     void stopRecording() override { calls << "stopRecording"; }
     void showReview() override { calls << "showReview"; }
     void showMicWindow() override { calls << "showMicWindow"; }
     void Start_full() override { calls << "Start_full"; }
-    void DrawPrepare() override { calls << "DrawPrepare"; }
     void registerHotKey(QWidget *) override { calls << "registerHotKey"; }
 };
 
@@ -59,6 +64,7 @@ struct MainWindowFixture {
 
     void create(bool load = true)
     {
+        actions.state = &state;
         window = std::make_unique<Quillmar_frm>(state, platform, actions);
         window->endProgram = [this] { ended = true; };
         browsers.clear();

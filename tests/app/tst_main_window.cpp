@@ -328,7 +328,7 @@ void TestMainWindow::dispatch_data()
         {"stop", {}, {"stopRecording"}, {}, 0, 0, 0},
         {"preview", {"showReview"}, {}, {"showReview"}, 0, 0, 0},
         {"desktop", {"Start_full"}, {"Start_full"}, {"Start_full"}, 0, 0, 0},
-        {"draw", {"DrawPrepare"}, {"DrawPrepare"}, {"DrawPrepare"}, 0, 0, 0},
+        {"draw", {}, {}, {}, 0, 0, 0},
         {"slides", {}, {}, {}, 0, 0, 0},
         {"Record", {}, {}, {}, 0, 0, 0},
         {"bogus", {}, {}, {}, 0, 0, 0},
@@ -411,7 +411,8 @@ void TestMainWindow::drawingBoardOnTheStage()
     w.main_TB_ButtonClick("draw");
     QVERIFY(!w.picPaint->isHidden());
     QVERIFY(w.slide_img_back->isHidden());
-    QCOMPARE(f.actions.calls, QStringList{"DrawPrepare"});
+    // The board was made ready: its drawing cursor is on.
+    QCOMPARE(w.board().picPaint.MousePointer, 99);
     // The board's tools sit in the panel the long menu hosts.
     QVERIFY(w.Picture2->findChild<QWidget *>("optTools4"));
 }

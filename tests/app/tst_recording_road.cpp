@@ -359,15 +359,20 @@ void TestRecordingRoad::countdownTakesFiveSeconds()
     sinceTick.start();
     watch.start(5);
     QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
+    const auto sample = [&] {
         const int value = p.app->controller().CountdownValue;
         if (digits.isEmpty() || digits.last().second != value)
             digits.append({fromRecord.elapsed(), value});
-    });
+    };
+    QObject::connect(&sampler, &QTimer::timeout, sample);
     sampler.start(5);
     p.w().main_TB_ButtonClick(QStringLiteral("record"));
     QTRY_COMPARE_WITH_TIMEOUT(p.state().RecordState, QString(RecordStates::Record), 10000);
     const qint64 length = fromRecord.elapsed() - p.engine->sinceStart.elapsed();
+    // The last digit and the capture start come in one tick, which may end
+    // the wait before the sampler has seen it.
+    if (digits.isEmpty() || digits.last().second != 0)
+        digits.append({fromRecord.elapsed() - p.engine->sinceStart.elapsed(), p.app->controller().CountdownValue});
     watch.stop();
     sampler.stop();
     if (serverStopped)

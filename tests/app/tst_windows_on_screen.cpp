@@ -12,6 +12,8 @@
 #include "platform/PulseWaveIn.h"
 #include "platform/ImageBox.h"
 #include "platform/WindowSystem.h"
+#include "media/SlidesPanel.h"
+#include "platform/AsxToolbar.h"
 #include "platform/fakes/RecordingShell.h"
 #include "platform/fakes/ScriptedDialogs.h"
 #include "platform/fakes/ScriptedMessageBoxes.h"
@@ -318,7 +320,7 @@ void TestWindowsOnScreen::cameraWindowWithoutPicture()
     w.cameraPanel().Option6->click();
     w.cameraPanel().Option5->click();
     QVERIFY(!w.CamPreview());
-    w.pens_TB_ButtonClick("red");
+    w.slidesPanel().pens_TB->click("red");
     QTest::qWait(200);
     const QPoint from = w.slide_img->mapToGlobal(QPoint(100, 300));
     const QPoint to = w.slide_img->mapToGlobal(QPoint(600, 300));
