@@ -38,10 +38,16 @@ struct SlidesPanel;
 // The main window: toolbar, side menu, stage and status bar. It keeps the
 // window-level state the subsystems share and forwards each command to the
 // subsystem that does the work. Its definition is split by concern:
-// Quillmar_frm.cpp (start-up and closing), Quillmar_frm_toolbar.cpp (the main
-// toolbar and its commands), Quillmar_frm_menu.cpp (the side menu),
-// Quillmar_frm_stage.cpp (the stage and its media), Quillmar_frm_web.cpp (the
-// web and YouTube panels and the whiteboard).
+//   Quillmar_frm.cpp          start-up and closing
+//   Quillmar_frm_toolbar.cpp  the main toolbar and its commands
+//   Quillmar_frm_menu.cpp     the side menu
+//   Quillmar_frm_stage.cpp    the stage and its media surfaces
+//   Quillmar_frm_layout.cpp   the window modes' rectangles in twips
+//   Quillmar_frm_chooser.cpp  the layout chooser and the side layout's background
+//   Quillmar_frm_slides.cpp   slide import, display, paging, ink and timing log
+//   Quillmar_frm_camera.cpp   the camera window and its panel
+//   Quillmar_frm_draw.cpp     the drawing board and its panel
+//   Quillmar_frm_web.cpp      the web and YouTube panels and the whiteboard
 class Quillmar_frm : public QWidget {
     Q_OBJECT
 public:

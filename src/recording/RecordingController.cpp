@@ -21,12 +21,6 @@ RecordingController::RecordingController(RecordingHost &host, CaptureProcedures 
     connect(countDown_tmr2, &QTimer::timeout, this, &RecordingController::countDown_tmr2_Timer);
 }
 
-void RecordingController::toolbar_record()
-{
-    if (m_host.programState().RecordState == RecordStates::Stop)
-        GoRecord();
-}
-
 void RecordingController::GoRecord()
 {
     ProgramState &state = m_host.programState();

@@ -23,7 +23,6 @@ public:
 
     RecordingController(RecordingHost &host, CaptureProcedures capture, QObject *parent = nullptr);
 
-    void toolbar_record();
     void GoRecord();
     void countDown();
     void countDown_tmr2_Timer();

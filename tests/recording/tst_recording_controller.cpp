@@ -48,7 +48,7 @@ struct Rig {
 
     void countdownToCapture()
     {
-        controller.toolbar_record();
+        controller.GoRecord();
         for (int tick = 0; tick < 5; ++tick)
             controller.countDown_tmr2_Timer();
     }
@@ -93,7 +93,7 @@ void TestRecordingController::refusedWithoutSlides()
     Rig r;
     r.host.fields.ppt_txt = "no";
     r.host.fields.asf_name_lb = "/old/talk.asf";
-    r.controller.toolbar_record();
+    r.controller.GoRecord();
     QCOMPARE(r.texts(), QStringList{"Please click Open button to load your slides before recording!"});
     const MessageRequest &m = r.host.boxes.shown.first();
     QCOMPARE(m.icon, MsgIcon::Critical);
@@ -128,7 +128,7 @@ void TestRecordingController::microphoneLevel()
     Rig r;
     r.host.micLevel = level;
     r.host.boxes.answers = answers;
-    r.controller.toolbar_record();
+    r.controller.GoRecord();
     QCOMPARE(r.host.boxes.shown.size(), asked ? 1 : 0);
     if (asked) {
         const MessageRequest &m = r.host.boxes.shown.first();
@@ -161,7 +161,7 @@ void TestRecordingController::countdown()
     zip.close();
     r.host.state.SlideTimeEntries = "stale";
 
-    r.controller.toolbar_record();
+    r.controller.GoRecord();
     QVERIFY(!QFile::exists(old.fileName()));
     QVERIFY(!QFile::exists(zip.fileName()));
     QVERIFY(r.host.state.SlideTimeEntries.isEmpty());
@@ -184,11 +184,11 @@ void TestRecordingController::countdown()
 void TestRecordingController::recordDuringCountdownStartsOver()
 {
     Rig r;
-    r.controller.toolbar_record();
+    r.controller.GoRecord();
     r.controller.countDown_tmr2_Timer();
     r.controller.countDown_tmr2_Timer();
     QCOMPARE(r.host.picture, QString("3s.gif"));
-    r.controller.toolbar_record();
+    r.controller.GoRecord();
     QCOMPARE(r.controller.CountdownValue, 5);
     QCOMPARE(r.host.picture, QString("5s.gif"));
     for (int tick = 0; tick < 4; ++tick)
@@ -376,7 +376,7 @@ void TestRecordingController::stopOnlyWhileRecording()
 void TestRecordingController::captureThatDoesNotStartIsSaid()
 {
     Rig r;
-    r.controller.toolbar_record();
+    r.controller.GoRecord();
     for (int tick = 0; tick < 4; ++tick)
         r.controller.countDown_tmr2_Timer();
     r.fields.CaptureEngine(); // the engine exists before the last tick
