@@ -228,40 +228,47 @@ void TestRecordingFailures::soundServerKilledWhileRecording()
         }
     };
 
+    // Answered already, so that a recording that wrongly stops is saved and
+    // shows here, not in a save dialog asked again and again.
+    const QString bare = QDir(elsewhere.path()).filePath(QStringLiteral("talk.wmv"));
+    dialogs.answerFile(bare, 1);
     QTest::qWait(3000);
+    QVERIFY(server.pid() > 0);
     QVERIFY(::kill(pid_t(server.pid()), SIGKILL) == 0);
     const qint64 killedAt = recording.elapsed();
     sinceTick.start();
     watch.start(5);
-    QTRY_VERIFY_WITH_TIMEOUT(toldAt >= 0, 3000);
+    const auto texts = [&] {
+        QStringList t;
+        for (qsizetype i = before; i < messages.shown.size(); ++i)
+            t << messages.shown[i].text;
+        return t;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(toldAt >= 0, qPrintable(texts().join(QStringLiteral(" | "))), 3000);
     QTest::qWait(int(6000 - recording.elapsed()));
     watch.stop();
     QCOMPARE(app.state().RecordState, QString(RecordStates::Record));
     QCOMPARE(app.window().StatusBar1->Panel(1), QStringLiteral("Recording ..."));
     const QString clockBeforeStop = app.window().StatusBar1->Panel(4);
 
-    const QString bare = QDir(elsewhere.path()).filePath(QStringLiteral("talk.wmv"));
-    dialogs.answerFile(bare, 1);
     const qint64 stoppedAt = recording.elapsed();
     app.window().main_TB_ButtonClick(QStringLiteral("stop"));
-    const qint64 stopTook = recording.elapsed() - stoppedAt;
     QCOMPARE(app.state().RecordState, QString(RecordStates::Stop));
 
     // One message while recording, of the missing sound, and nothing of the
     // recording stopping at any time.
-    QStringList told;
-    for (qsizetype i = before; i < messages.shown.size(); ++i)
-        told << messages.shown[i].text;
-    QStringList lost, stopped;
-    for (const QString &t : told) {
-        if (t.startsWith(RecordingController::soundMissing({})))
-            lost << t;
-        if (t.startsWith(RecordingController::recordingStopped({})))
-            stopped << t;
+    const QStringList told = texts();
+    QList<MessageRequest> lost;
+    QStringList stopped;
+    for (qsizetype i = before; i < messages.shown.size(); ++i) {
+        if (messages.shown[i].text.startsWith(RecordingController::soundMissing({})))
+            lost << messages.shown[i];
+        if (messages.shown[i].text.startsWith(RecordingController::recordingStopped({})))
+            stopped << messages.shown[i].text;
     }
     QVERIFY2(lost.size() == 1, qPrintable(told.join(QStringLiteral(" | "))));
-    QCOMPARE(messages.shown[before].icon, MsgIcon::Exclamation);
-    QCOMPARE(messages.shown[before].title, QStringLiteral("Vantorel"));
+    QCOMPARE(lost[0].icon, MsgIcon::Exclamation);
+    QCOMPARE(lost[0].title, QStringLiteral("Vantorel"));
     QVERIFY2(stopped.isEmpty(), qPrintable(told.join(QStringLiteral(" | "))));
     QCOMPARE(told.last(), QStringLiteral("Congratulations!\r\rYour video presentation has been saved successfully!"));
     QVERIFY2(toldAt - killedAt <= 2000, qPrintable(QStringLiteral("killed at %1 ms, told at %2 ms").arg(killedAt).arg(toldAt)));
