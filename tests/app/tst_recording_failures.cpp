@@ -1,0 +1,300 @@
+// Recordings with the real capture engine that fail on their own, through the
+// program's windows.
+//
+// A data folder on a small disk (a 1.5 MB tmpfs as APPDATA) that the video
+// fills: the presenter is told within two seconds of the disk filling, the
+// clock stops, and the save dialog's ".wmv" choice keeps the video up to the
+// fill. Needs root (for the mount), the X display and the sound server the
+// test script starts.
+//
+// A sound server of the test's own, playing a tone, killed mid-recording: the
+// recording goes on, the presenter is told once, and the video has its
+// picture to the Stop, the tone up to the kill and silence after it.
+#include "Quillmar_frm.h"
+#include "RecorderApp.h"
+#include "audio/PrivatePulseServer.h"
+#include "core/ProgramState.h"
+#include "platform/Beep.h"
+#include "platform/PulseConnection.h"
+#include "platform/PulseMixer.h"
+#include "platform/PulseWaveIn.h"
+#include "platform/StatusBar.h"
+#include "platform/WindowSystem.h"
+#include "platform/fakes/FakeMixer.h"
+#include "platform/fakes/FakeWaveIn.h"
+#include "platform/fakes/RecordingShell.h"
+#include "platform/fakes/ScriptedDialogs.h"
+#include "platform/fakes/ScriptedMessageBoxes.h"
+#include "recording/MediaProbe.h"
+#include "recording/RecordingController.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+
+#include <sys/mount.h>
+
+namespace {
+
+class NoWindowSystem : public WindowSystem {
+public:
+    void setTopMost(QWidget *, bool) override {}
+    void setMinimizeButton(QWidget *, bool) override {}
+    void setMoveAllowed(QWidget *, bool) override {}
+};
+
+class WatchedBoxes : public ScriptedMessageBoxes {
+public:
+    std::function<void(const MessageRequest &)> onShow;
+    MsgResult show(QWidget *parent, const MessageRequest &request) override
+    {
+        if (onShow)
+            onShow(request);
+        return ScriptedMessageBoxes::show(parent, request);
+    }
+};
+
+// PULSE_SERVER set for a scope.
+class SoundServerChoice {
+public:
+    explicit SoundServerChoice(const QByteArray &server)
+        : m_had(qEnvironmentVariableIsSet("PULSE_SERVER")), m_old(qgetenv("PULSE_SERVER"))
+    {
+        qputenv("PULSE_SERVER", server);
+    }
+    ~SoundServerChoice()
+    {
+        if (m_had)
+            qputenv("PULSE_SERVER", m_old);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+} // namespace
+
+class TestRecordingFailures : public QObject {
+    Q_OBJECT
+private slots:
+    void videoFillsTheDataFolder();
+    void soundServerKilledWhileRecording();
+};
+
+void TestRecordingFailures::videoFillsTheDataFolder()
+{
+    TestSupport::ScopedAppData appData;
+    const QByteArray where = QFile::encodeName(appData.path());
+    QVERIFY2(::mount("tmpfs", where.constData(), "tmpfs", 0, "size=1500k") == 0, "mounting the small disk needs root");
+    const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
+    QTemporaryDir elsewhere;
+
+    WatchedBoxes messages;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    NoWindowSystem windows;
+    FakeMixer mixer;
+    FakeWaveIn waveIn;
+    RecorderApp::Components c;
+    c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+    c.mixer = &mixer;
+    c.waveIn = &waveIn;
+    c.captureFactory = [] { return createFfmpegScreenCapture(); };
+    RecorderApp app(std::move(c));
+    app.window().endProgram = [] {};
+    app.window().ppt_txt = QStringLiteral("ppt");
+    app.state().SlideCount = QStringLiteral("3");
+    QDir().mkpath(appData.dataFolder());
+    app.window().Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+
+    app.window().main_TB_ButtonClick(QStringLiteral("record")); // the fake microphone's low level: No
+    QTRY_COMPARE_WITH_TIMEOUT(app.state().RecordState, QString(RecordStates::Record), 10000);
+    QElapsedTimer recording;
+    recording.start();
+
+    // When the disk filled, as the recording's time.
+    qint64 filledAt = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (filledAt < 0 && QStorageInfo(appData.path()).bytesAvailable() < 8 * 1024)
+            filledAt = recording.elapsed();
+    });
+    watch.start(20);
+    qint64 toldAt = -1;
+    QString panelAtMessage;
+    bool clockAtMessage = true;
+    messages.onShow = [&](const MessageRequest &m) {
+        if (toldAt < 0 && m.text.startsWith(QStringLiteral("The recording stopped: "))) {
+            toldAt = recording.elapsed();
+            panelAtMessage = app.window().StatusBar1->Panel(4);
+            clockAtMessage = app.optionsWindow().Timer2->isActive();
+        }
+    };
+    const QString bare = QDir(elsewhere.path()).filePath(QStringLiteral("kept.wmv"));
+    dialogs.answerFile(bare, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(filledAt >= 0, 150000);
+    QTRY_VERIFY2_WITH_TIMEOUT(toldAt >= 0, qPrintable(QStringLiteral("filled at %1 ms, nothing told").arg(filledAt)),
+                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.state().RecordState, QString(RecordStates::Stop), 10000);
+    watch.stop();
+
+    QVERIFY(filledAt >= 0);
+    QVERIFY2(toldAt - filledAt <= 2000, qPrintable(QStringLiteral("filled at %1 ms, told at %2 ms").arg(filledAt).arg(toldAt)));
+    QVERIFY(!clockAtMessage);
+    QCOMPARE(app.window().StatusBar1->Panel(4), panelAtMessage);
+    const MessageRequest *told = nullptr;
+    for (const MessageRequest &m : messages.shown)
+        if (m.text.startsWith(QStringLiteral("The recording stopped: ")))
+            told = &m;
+    QVERIFY(told);
+    QCOMPARE(told->icon, MsgIcon::Exclamation);
+    QCOMPARE(told->title, QStringLiteral("Vantorel"));
+
+    // The package had no room; the bare video was saved elsewhere and plays
+    // up to the fill.
+    QVERIFY(QFile::exists(bare));
+    const ProbedFile video = probeFile(bare);
+    QVERIFY(video.opened);
+    QVERIFY(video.video());
+    QVERIFY2(qAbs(video.durationSeconds - filledAt / 1000.0) <= 1.0,
+             qPrintable(QStringLiteral("%1 s of video, filled at %2 ms").arg(video.durationSeconds).arg(filledAt)));
+}
+
+void TestRecordingFailures::soundServerKilledWhileRecording()
+{
+    TestSupport::ScopedAppData appData;
+    QTemporaryDir elsewhere;
+    // The program's own connection and the engine's both find the server as
+    // the program does, through PULSE_SERVER; the shared server is untouched.
+    PrivatePulseServer server({QStringLiteral("module-sine-source source_name=tone frequency=440"), NullSink});
+    QVERIFY(server.ready());
+    QVERIFY(server.pactl({QStringLiteral("set-default-source"), QStringLiteral("tone")}));
+    const SoundServerChoice choice(server.address());
+
+    WatchedBoxes messages;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    NoWindowSystem windows;
+    PulseConnection pulse;
+    PulseMixer mixer(pulse);
+    PulseWaveIn waveIn(pulse);
+    PulseBeeper beeper(pulse);
+    RecorderApp::Components c;
+    c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+    c.mixer = &mixer;
+    c.waveIn = &waveIn;
+    c.beeper = &beeper;
+    c.captureFactory = [] { return createFfmpegScreenCapture(); };
+    c.sourceNameOfDevice = [&mixer](int device) { return QString::fromUtf8(mixer.countedSourceName(device)); };
+    RecorderApp app(std::move(c));
+    app.window().endProgram = [] {};
+    app.window().ppt_txt = QStringLiteral("ppt");
+    app.state().SlideCount = QStringLiteral("3");
+    QDir().mkpath(appData.dataFolder());
+    app.window().Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+
+    messages.answers << MsgResult::No; // should the level check ask, record anyway
+    app.window().main_TB_ButtonClick(QStringLiteral("record"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.state().RecordState, QString(RecordStates::Record), 10000);
+    QElapsedTimer recording;
+    recording.start();
+    messages.answers.clear();
+    const qsizetype before = messages.shown.size();
+
+    // The window's event loop is watched for stalls from the kill on.
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, [&] { longestStall = qMax(longestStall, sinceTick.restart()); });
+    qint64 toldAt = -1;
+    bool clockAtMessage = false;
+    QString panelAtMessage;
+    messages.onShow = [&](const MessageRequest &m) {
+        if (toldAt < 0 && m.text.startsWith(RecordingController::soundMissing({}))) {
+            toldAt = recording.elapsed();
+            clockAtMessage = app.optionsWindow().Timer2->isActive();
+            panelAtMessage = app.window().StatusBar1->Panel(4);
+        }
+    };
+
+    // Answered already, so that a recording that wrongly stops is saved and
+    // shows here, not in a save dialog asked again and again.
+    const QString bare = QDir(elsewhere.path()).filePath(QStringLiteral("talk.wmv"));
+    dialogs.answerFile(bare, 1);
+    QTest::qWait(3000);
+    QVERIFY(server.pid() > 0);
+    QVERIFY(::kill(pid_t(server.pid()), SIGKILL) == 0);
+    const qint64 killedAt = recording.elapsed();
+    sinceTick.start();
+    watch.start(5);
+    const auto texts = [&] {
+        QStringList t;
+        for (qsizetype i = before; i < messages.shown.size(); ++i)
+            t << messages.shown[i].text;
+        return t;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(toldAt >= 0, qPrintable(texts().join(QStringLiteral(" | "))), 3000);
+    QTest::qWait(int(6000 - recording.elapsed()));
+    watch.stop();
+    QCOMPARE(app.state().RecordState, QString(RecordStates::Record));
+    QCOMPARE(app.window().StatusBar1->Panel(1), QStringLiteral("Recording ..."));
+    const QString clockBeforeStop = app.window().StatusBar1->Panel(4);
+
+    const qint64 stoppedAt = recording.elapsed();
+    app.window().main_TB_ButtonClick(QStringLiteral("stop"));
+    QCOMPARE(app.state().RecordState, QString(RecordStates::Stop));
+
+    // One message while recording, of the missing sound, and nothing of the
+    // recording stopping at any time.
+    const QStringList told = texts();
+    QList<MessageRequest> lost;
+    QStringList stopped;
+    for (qsizetype i = before; i < messages.shown.size(); ++i) {
+        if (messages.shown[i].text.startsWith(RecordingController::soundMissing({})))
+            lost << messages.shown[i];
+        if (messages.shown[i].text.startsWith(RecordingController::recordingStopped({})))
+            stopped << messages.shown[i].text;
+    }
+    QVERIFY2(lost.size() == 1, qPrintable(told.join(QStringLiteral(" | "))));
+    QCOMPARE(lost[0].icon, MsgIcon::Exclamation);
+    QCOMPARE(lost[0].title, QStringLiteral("Vantorel"));
+    QVERIFY2(stopped.isEmpty(), qPrintable(told.join(QStringLiteral(" | "))));
+    QCOMPARE(told.last(), QStringLiteral("Congratulations!\r\rYour video presentation has been saved successfully!"));
+    QVERIFY2(toldAt - killedAt <= 2000, qPrintable(QStringLiteral("killed at %1 ms, told at %2 ms").arg(killedAt).arg(toldAt)));
+    // The clock runs on past the message.
+    QVERIFY(clockAtMessage);
+    QVERIFY2(clockBeforeStop > panelAtMessage, qPrintable(panelAtMessage + QStringLiteral(" -> ") + clockBeforeStop));
+    QVERIFY2(longestStall < 500, qPrintable(QStringLiteral("the window stood still %1 ms").arg(longestStall)));
+
+    // Picture to the Stop; the tone up to the kill, silence after it.
+    QVERIFY(QFile::exists(bare));
+    const ProbedFile video = probeFile(bare);
+    QVERIFY(video.opened);
+    QVERIFY(video.video() && video.audio());
+    QVERIFY2(qAbs(video.video()->lastSeconds - stoppedAt / 1000.0) <= 1.0,
+             qPrintable(QStringLiteral("picture to %1 s, stopped at %2 ms").arg(video.video()->lastSeconds).arg(stoppedAt)));
+    const std::vector<double> levels = soundLevels(bare, 0.5);
+    QStringList shown;
+    for (double l : levels)
+        shown << QString::number(l, 'f', 3);
+    const QString heard = QStringLiteral("killed at %1 ms, half seconds: %2").arg(killedAt).arg(shown.join(u' '));
+    QVERIFY2(levels.size() >= size_t(stoppedAt / 500) - 2, qPrintable(heard));
+    for (size_t i = 0; (i + 1) * 500 + 500 <= size_t(killedAt); ++i)
+        QVERIFY2(levels[i] > 0.05, qPrintable(heard));
+    for (size_t i = size_t(killedAt) / 500 + 2; i < levels.size(); ++i)
+        QVERIFY2(levels[i] < 0.001, qPrintable(heard));
+}
+
+QTEST_MAIN(TestRecordingFailures)
+#include "tst_recording_failures.moc"
