@@ -28,7 +28,8 @@ RecorderApp::RecorderApp(Components components)
     m_session = std::make_unique<RecordingSession>(m_captureFields, *this);
     m_controller = std::make_unique<RecordingController>(
         *this, RecordingController::CaptureProcedures{[this] { return startCapture(); },
-                                                      [this] { optionsWindow().StopRec(); }});
+                                                      [this] { optionsWindow().StopRec(); },
+                                                      [this] { m_session->stopClock(); }});
 
     m_mic.setFactory([this] {
         auto w = std::make_unique<mic_frm>(*m_components.mixer, *m_components.waveIn, messages(), m_window.get());

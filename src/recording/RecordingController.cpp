@@ -158,6 +158,8 @@ void RecordingController::soundLost(const QString &reason)
 void RecordingController::runStop()
 {
     m_stopping = true;
+    if (m_capture.stopClock)
+        m_capture.stopClock();
     m_host.setCountdownVisible(false);
     m_host.setStatusPanel(1, QStringLiteral("Wait..."));
     m_host.yield();

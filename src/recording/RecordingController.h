@@ -19,6 +19,9 @@ public:
     struct CaptureProcedures {
         std::function<QString()> StartRec;
         std::function<void()> StopRec;
+        // The clock stopped at once when Stop begins, so that the time the
+        // presenter stopped at is the one kept while the files are written.
+        std::function<void()> stopClock;
     };
 
     RecordingController(RecordingHost &host, CaptureProcedures capture, QObject *parent = nullptr);
