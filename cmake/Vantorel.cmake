@@ -3,7 +3,7 @@
 function(vantorel_library name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER srcs EXCLUDE REGEX "/fakes/|/webengine/")
+  list(FILTER srcs EXCLUDE REGEX "/fakes/|/module/")
   if(NOT srcs)
     # A folder whose subsystem has not landed yet still gives a library to link.
     set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)

@@ -9,7 +9,7 @@
 //
 //   bench_capture [--seconds S] [--long MINUTES]
 
-#include "platform/FfmpegScreenCapture.h"
+#include "platform/capture/FfmpegScreenCapture.h"
 
 #include <QApplication>
 #include <QDir>

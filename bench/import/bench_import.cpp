@@ -4,7 +4,7 @@
 // fresh profile as the import uses, alternating, and prints the median ratio.
 
 #include "media/DeckFixtures.h"
-#include "platform/SlideConverter.h"
+#include "platform/slides/SlideConverter.h"
 
 #include <QDir>
 #include <QElapsedTimer>

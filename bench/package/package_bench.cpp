@@ -3,7 +3,7 @@
 // one run. Reports the median of each and their ratio.
 //
 //   bench_package [runs]
-#include "platform/Zip.h"
+#include "platform/zip/Zip.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Camera.h"
+#include "platform/camera/Camera.h"
 
 class DialogBackend;
 class MessageBoxes;

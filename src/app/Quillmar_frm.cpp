@@ -1,7 +1,7 @@
 #include "Quillmar_frm.h"
 
 #include "RecorderActions.h"
-#include "platform/WindowHelpers.h"
+#include "platform/x11/WindowHelpers.h"
 #include "core/DataFolder.h"
 #include "core/ProgramFolder.h"
 #include "core/Units.h"
@@ -9,15 +9,15 @@
 #include "media/CameraPanel.h"
 #include "drawing/DrawingBoardWidgets.h"
 #include "frmAbout.h"
-#include "platform/Accessibility.h"
+#include "platform/widgets/Accessibility.h"
 #include "media/SlideDeck.h"
 #include "media/SlideImport.h"
 #include "media/SlideInk.h"
 #include "media/SlideTimingLog.h"
 #include "media/SlidesPanel.h"
-#include "platform/ExplorerBar.h"
-#include "platform/ImageBox.h"
-#include "platform/StatusBar.h"
+#include "platform/widgets/ExplorerBar.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

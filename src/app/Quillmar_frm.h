@@ -3,8 +3,8 @@
 #include "core/DefaultInstance.h"
 #include "core/ProgramState.h"
 #include "PlatformServices.h"
-#include "platform/Browser.h"
-#include "platform/CommonDialog.h"
+#include "platform/web/Browser.h"
+#include "platform/widgets/CommonDialog.h"
 
 #include <QString>
 #include <QWidget>

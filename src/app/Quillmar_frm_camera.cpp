@@ -2,7 +2,7 @@
 #include "Quillmar_frm.h"
 
 #include "media/CameraPanel.h"
-#include "platform/Camera.h"
+#include "platform/camera/Camera.h"
 
 #include <QDebug>
 

@@ -3,9 +3,9 @@
 #include "Quillmar_frm.h"
 
 #include "core/Units.h"
-#include "platform/ImageBox.h"
-#include "platform/MessageBox.h"
-#include "platform/StatusBar.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QKeyEvent>
 #include <QFrame>

@@ -3,9 +3,9 @@
 #include "Quillmar_frm.h"
 
 #include "core/Units.h"
-#include "platform/ExplorerBar.h"
-#include "platform/ImageBox.h"
-#include "platform/StatusBar.h"
+#include "platform/widgets/ExplorerBar.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QLabel>
 #include <QTextEdit>

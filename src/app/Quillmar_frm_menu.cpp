@@ -4,8 +4,8 @@
 #include "core/Settings.h"
 #include "core/Units.h"
 #include "frmAbout.h"
-#include "platform/ExplorerBar.h"
-#include "platform/Shell.h"
+#include "platform/widgets/ExplorerBar.h"
+#include "platform/widgets/Shell.h"
 
 namespace {
 

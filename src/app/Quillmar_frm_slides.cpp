@@ -7,9 +7,9 @@
 #include "media/SlideInk.h"
 #include "media/SlideTimingLog.h"
 #include "media/SlidesPanel.h"
-#include "platform/AsxToolbar.h"
-#include "platform/ImageBox.h"
-#include "platform/StatusBar.h"
+#include "platform/widgets/AsxToolbar.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/StatusBar.h"
 
 void Quillmar_frm::buildSlides()
 {

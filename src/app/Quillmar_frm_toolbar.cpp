@@ -5,9 +5,9 @@
 #include "RecorderActions.h"
 #include "core/ToolbarArt.h"
 #include "core/Units.h"
-#include "platform/AsxToolbar.h"
-#include "platform/ExplorerBar.h"
-#include "platform/StatusBar.h"
+#include "platform/widgets/AsxToolbar.h"
+#include "platform/widgets/ExplorerBar.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QLabel>
 

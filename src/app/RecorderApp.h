@@ -4,7 +4,7 @@
 #include "RecorderActions.h"
 #include "core/DefaultInstance.h"
 #include "core/ProgramState.h"
-#include "platform/ScreenCapture.h"
+#include "platform/capture/ScreenCapture.h"
 #include "recording/CaptureOptions_frm.h"
 #include "recording/RecordingHost.h"
 #include "recording/RecordingSession.h"

@@ -1,8 +1,8 @@
 #include "frmAbout.h"
 
 #include "core/Settings.h"
-#include "platform/Accessibility.h"
-#include "platform/Shell.h"
+#include "platform/widgets/Accessibility.h"
+#include "platform/widgets/Shell.h"
 
 #include <QCloseEvent>
 #include <QLabel>

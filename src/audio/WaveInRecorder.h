@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Mixer.h"
-#include "platform/WaveIn.h"
+#include "platform/sound/Mixer.h"
+#include "platform/sound/WaveIn.h"
 
 #include <QObject>
 #include <QString>

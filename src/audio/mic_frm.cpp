@@ -1,8 +1,8 @@
 #include "mic_frm.h"
 
-#include "app/core/Units.h"
-#include "platform/Accessibility.h"
-#include "platform/MessageBox.h"
+#include "core/Units.h"
+#include "platform/widgets/Accessibility.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "drawing/BoardTool.h"
 #include "drawing/DrawingBoard.h"
 
-#include "app/core/Units.h"
+#include "core/Units.h"
 
 #include <algorithm>
 

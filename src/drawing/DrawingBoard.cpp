@@ -2,10 +2,10 @@
 
 #include "drawing/BoardTool.h"
 
-#include "app/core/ProgramFolder.h"
-#include "app/core/Units.h"
-#include "media/CursorFile.h"
-#include "platform/CommonDialog.h"
+#include "core/ProgramFolder.h"
+#include "core/Units.h"
+#include "platform/widgets/CursorFile.h"
+#include "platform/widgets/CommonDialog.h"
 
 #include <chrono>
 

@@ -3,8 +3,8 @@
 #include "drawing/DrawingBoard.h"
 #include "drawing/ToolPictures.h"
 
-#include "app/core/Units.h"
-#include "platform/ImageBox.h"
+#include "core/Units.h"
+#include "platform/widgets/ImageBox.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 // arrow, brush stamp, Bezier curve and polygon.
 #include "drawing/DrawingBoard.h"
 
-#include "app/core/Units.h"
+#include "core/Units.h"
 
 #include <cmath>
 

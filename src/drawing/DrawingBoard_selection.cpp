@@ -1,7 +1,7 @@
 // The undo ring and the floating selection.
 #include "drawing/DrawingBoard.h"
 
-#include "app/core/Units.h"
+#include "core/Units.h"
 
 namespace {
 

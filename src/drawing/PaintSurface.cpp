@@ -1,6 +1,6 @@
 #include "drawing/PaintSurface.h"
 
-#include "app/core/Units.h"
+#include "core/Units.h"
 
 #include <QFontMetrics>
 #include <QPainter>

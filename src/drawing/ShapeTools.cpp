@@ -4,8 +4,8 @@
 #include "drawing/BoardTool.h"
 #include "drawing/DrawingBoard.h"
 
-#include "app/core/Units.h"
-#include "platform/WindowHelpers.h"
+#include "core/Units.h"
+#include "platform/x11/WindowHelpers.h"
 
 #include <cmath>
 #include <cstdlib>

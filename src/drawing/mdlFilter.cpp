@@ -2,7 +2,7 @@
 
 #include "drawing/PaintSurface.h"
 
-#include "app/core/Units.h"
+#include "core/Units.h"
 
 #include <algorithm>
 #include <cmath>

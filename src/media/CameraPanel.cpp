@@ -1,8 +1,8 @@
 #include "media/CameraPanel.h"
 
 #include "core/Units.h"
-#include "platform/Camera.h"
-#include "platform/MessageBox.h"
+#include "platform/camera/Camera.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AsxToolbar.h"
+#include "platform/widgets/AsxToolbar.h"
 
 #include <QIcon>
 #include <QString>

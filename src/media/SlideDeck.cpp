@@ -1,10 +1,10 @@
 #include "SlideDeck.h"
 
 #include "SlideTimingLog.h"
-#include "app/core/DataFolder.h"
-#include "app/core/ProgramState.h"
-#include "app/core/Units.h"
-#include "platform/ImageBox.h"
+#include "core/DataFolder.h"
+#include "core/ProgramState.h"
+#include "core/Units.h"
+#include "platform/widgets/ImageBox.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
 #include "SlideImport.h"
 
-#include "CursorFile.h"
+#include "platform/widgets/CursorFile.h"
 #include "SlideDeck.h"
-#include "app/core/DataFolder.h"
-#include "app/core/ProgramState.h"
-#include "platform/CommonDialog.h"
-#include "platform/ImageBox.h"
-#include "platform/MessageBox.h"
-#include "platform/StatusBar.h"
+#include "core/DataFolder.h"
+#include "core/ProgramState.h"
+#include "platform/widgets/CommonDialog.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QWidget>
 

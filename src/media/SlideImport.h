@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SlideConverter.h"
+#include "platform/slides/SlideConverter.h"
 
 #include <QString>
 

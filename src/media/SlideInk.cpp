@@ -1,8 +1,8 @@
 #include "SlideInk.h"
 
-#include "CursorFile.h"
+#include "platform/widgets/CursorFile.h"
 #include "SlideDeck.h"
-#include "platform/ImageBox.h"
+#include "platform/widgets/ImageBox.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "SlideTimingLog.h"
 
-#include "app/core/DataFolder.h"
-#include "app/core/ProgramState.h"
+#include "core/DataFolder.h"
+#include "core/ProgramState.h"
 
 #include <QSaveFile>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "SlidesPanel.h"
 
 #include "SlideInk.h"
-#include "app/core/ToolbarArt.h"
-#include "app/core/Units.h"
-#include "platform/AsxToolbar.h"
+#include "core/ToolbarArt.h"
+#include "core/Units.h"
+#include "platform/widgets/AsxToolbar.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

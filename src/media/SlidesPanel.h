@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ImageBox.h"
+#include "platform/widgets/ImageBox.h"
 
 class QGroupBox;
 class QPushButton;

@@ -1,9 +1,9 @@
 #include "WebPanels.h"
 
 #include "PanelArt.h"
-#include "app/core/Settings.h"
-#include "app/core/Units.h"
-#include "platform/Browser.h"
+#include "core/Settings.h"
+#include "core/Units.h"
+#include "platform/web/Browser.h"
 
 #include <QEvent>
 #include <QKeyEvent>

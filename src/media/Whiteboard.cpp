@@ -1,7 +1,7 @@
 #include "Whiteboard.h"
 
 #include "PanelArt.h"
-#include "platform/ImageBox.h"
+#include "platform/widgets/ImageBox.h"
 
 #include <QEvent>
 #include <QKeyEvent>

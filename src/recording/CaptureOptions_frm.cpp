@@ -2,8 +2,8 @@
 
 #include "RecordingSession.h"
 
-#include "app/core/Units.h"
-#include "platform/MessageBox.h"
+#include "core/Units.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

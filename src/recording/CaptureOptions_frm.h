@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ScreenCapture.h"
+#include "platform/capture/ScreenCapture.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "Packager.h"
 
-#include "platform/CommonDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/Zip.h"
+#include "platform/widgets/CommonDialog.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/zip/Zip.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "core/ProgramFolder.h"
 #include "core/ProgramState.h"
 #include "core/Units.h"
-#include "platform/MessageBox.h"
-#include "platform/WindowHelpers.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/x11/WindowHelpers.h"
 
 #include <QFile>
 #include <QTimer>

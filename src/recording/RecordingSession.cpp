@@ -6,9 +6,9 @@
 #include "core/DataFolder.h"
 #include "core/ProgramState.h"
 #include "core/Units.h"
-#include "platform/MessageBox.h"
-#include "platform/WindowHelpers.h"
-#include "platform/WindowSystem.h"
+#include "platform/widgets/MessageBox.h"
+#include "platform/x11/WindowHelpers.h"
+#include "platform/x11/WindowSystem.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>

@@ -5,7 +5,7 @@
 #include "RecordingSession.h"
 #include "cRegHotKey.h"
 #include "core/ProgramState.h"
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HotKey.h"
+#include "platform/x11/HotKey.h"
 
 #include <QList>
 #include <QObject>

@@ -1,11 +1,11 @@
 #include "preview_frm.h"
 
-#include "platform/MessageBox.h"
+#include "platform/widgets/MessageBox.h"
 
 #include "core/DataFolder.h"
 #include "core/Units.h"
-#include "platform/CommonDialog.h"
-#include "platform/Zip.h"
+#include "platform/widgets/CommonDialog.h"
+#include "platform/zip/Zip.h"
 
 #include <QAudioOutput>
 #include <QCloseEvent>

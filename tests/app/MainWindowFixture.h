@@ -1,14 +1,14 @@
 #pragma once
 
-#include "Quillmar_frm.h"
-#include "RecorderActions.h"
+#include "app/Quillmar_frm.h"
+#include "app/RecorderActions.h"
 #include "core/ProgramState.h"
-#include "platform/WindowSystem.h"
-#include "platform/fakes/FakeBrowser.h"
-#include "platform/fakes/FakeCamera.h"
-#include "platform/fakes/RecordingShell.h"
-#include "platform/fakes/ScriptedDialogs.h"
-#include "platform/fakes/ScriptedMessageBoxes.h"
+#include "platform/x11/WindowSystem.h"
+#include "platform/fakes/web/FakeBrowser.h"
+#include "platform/fakes/camera/FakeCamera.h"
+#include "platform/fakes/widgets/RecordingShell.h"
+#include "platform/fakes/widgets/ScriptedDialogs.h"
+#include "platform/fakes/widgets/ScriptedMessageBoxes.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>

@@ -4,8 +4,8 @@
 // (dbus-run-session), where the accessibility bus is started on demand.
 #include "ProgramFixture.h"
 #include "audio/mic_frm.h"
-#include "frmAbout.h"
-#include "platform/AsxToolbar.h"
+#include "app/frmAbout.h"
+#include "platform/widgets/AsxToolbar.h"
 #include "recording/CaptureOptions_frm.h"
 #include "recording/FullScreen_frm.h"
 

@@ -3,10 +3,10 @@
 // and title.
 #include "ProgramFixture.h"
 #include "audio/mic_frm.h"
-#include "frmAbout.h"
+#include "app/frmAbout.h"
 #include "media/CameraPanel.h"
-#include "platform/AsxToolbar.h"
-#include "platform/ExplorerBar.h"
+#include "platform/widgets/AsxToolbar.h"
+#include "platform/widgets/ExplorerBar.h"
 #include "recording/CaptureOptions_frm.h"
 #include "recording/FullScreen_frm.h"
 

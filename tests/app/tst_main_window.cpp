@@ -5,13 +5,13 @@
 #include "core/DataFolder.h"
 #include "drawing/DrawingBoard.h"
 #include "core/Units.h"
-#include "frmAbout.h"
+#include "app/frmAbout.h"
 #include "media/CameraPanel.h"
-#include "platform/AsxToolbar.h"
-#include "platform/ExplorerBar.h"
-#include "platform/ImageBox.h"
-#include "platform/Shell.h"
-#include "platform/StatusBar.h"
+#include "platform/widgets/AsxToolbar.h"
+#include "platform/widgets/ExplorerBar.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/Shell.h"
+#include "platform/widgets/StatusBar.h"
 
 #include <QAccessible>
 #include <QApplication>

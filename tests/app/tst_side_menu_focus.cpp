@@ -6,8 +6,8 @@
 #include "drawing/DrawingBoardWidgets.h"
 #include "media/CameraPanel.h"
 #include "media/Whiteboard.h"
-#include "platform/AsxToolbar.h"
-#include "platform/ExplorerBar.h"
+#include "platform/widgets/AsxToolbar.h"
+#include "platform/widgets/ExplorerBar.h"
 
 #include <QApplication>
 #include <QLineEdit>

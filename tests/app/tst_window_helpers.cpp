@@ -2,7 +2,7 @@
 // minimise-box switches read back from the X server with xprop.
 #include "MainWindowFixture.h"
 
-#include "platform/WindowHelpers.h"
+#include "platform/x11/WindowHelpers.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/fakes/FakeMixer.h"
+#include "platform/fakes/sound/FakeMixer.h"
 
 // Mixer tables shared by the recorder and window tests.
 namespace MixerTables {

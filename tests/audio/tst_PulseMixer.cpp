@@ -2,9 +2,9 @@
 // through WaveInRecorder, over a table of sources.
 #include "audio/WaveInRecorder.h"
 #include "audio/mic_frm.h"
-#include "platform/PulseMixer.h"
-#include "platform/fakes/FakePulseSources.h"
-#include "platform/fakes/FakeWaveIn.h"
+#include "platform/sound/PulseMixer.h"
+#include "platform/fakes/sound/FakePulseSources.h"
+#include "platform/fakes/sound/FakeWaveIn.h"
 
 #include <QtTest>
 

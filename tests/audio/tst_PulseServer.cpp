@@ -3,11 +3,11 @@
 // change volumes and remove sources without touching anyone else's; pactl
 // checks what the program wrote.
 #include "audio/mic_frm.h"
-#include "platform/Beep.h"
-#include "platform/PulseConnection.h"
-#include "platform/PulseMixer.h"
-#include "platform/PulseWaveIn.h"
-#include "platform/fakes/ScriptedMessageBoxes.h"
+#include "platform/sound/Beep.h"
+#include "platform/sound/PulseConnection.h"
+#include "platform/sound/PulseMixer.h"
+#include "platform/sound/PulseWaveIn.h"
+#include "platform/fakes/widgets/ScriptedMessageBoxes.h"
 #include "audio/PrivatePulseServer.h"
 
 #include <QComboBox>

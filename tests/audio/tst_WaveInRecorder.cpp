@@ -1,7 +1,7 @@
 // WaveInRecorder's rules over a fake mixer and a fake wave-in device.
 #include "MixerTables.h"
 #include "audio/WaveInRecorder.h"
-#include "platform/fakes/FakeWaveIn.h"
+#include "platform/fakes/sound/FakeWaveIn.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 // The microphone window over a fake mixer: the load, the device and line
 // choices, the volume label and the two messages.
 #include "MixerTables.h"
-#include "app/core/DefaultInstance.h"
+#include "core/DefaultInstance.h"
 #include "audio/mic_frm.h"
-#include "platform/fakes/FakeWaveIn.h"
-#include "platform/fakes/ScriptedMessageBoxes.h"
+#include "platform/fakes/sound/FakeWaveIn.h"
+#include "platform/fakes/widgets/ScriptedMessageBoxes.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>

@@ -3,13 +3,13 @@
 // Shared pieces of the slide tests: slide images written straight into the
 // data folder, and the widgets of the slides surface and panel.
 
-#include "app/core/ProgramState.h"
+#include "core/ProgramState.h"
 #include "media/SlideDeck.h"
 #include "media/SlideInk.h"
 #include "media/SlideTimingLog.h"
 #include "media/SlidesPanel.h"
-#include "platform/AsxToolbar.h"
-#include "platform/ImageBox.h"
+#include "platform/widgets/AsxToolbar.h"
+#include "platform/widgets/ImageBox.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,12 +1,12 @@
 // The window toolkit the program is built from: toolbar, side menu, common
 // dialog, message boxes, image box.
-#include "platform/AsxToolbar.h"
-#include "platform/CommonDialog.h"
-#include "platform/ExplorerBar.h"
-#include "platform/ImageBox.h"
-#include "platform/Shell.h"
-#include "platform/fakes/ScriptedDialogs.h"
-#include "platform/fakes/ScriptedMessageBoxes.h"
+#include "platform/widgets/AsxToolbar.h"
+#include "platform/widgets/CommonDialog.h"
+#include "platform/widgets/ExplorerBar.h"
+#include "platform/widgets/ImageBox.h"
+#include "platform/widgets/Shell.h"
+#include "platform/fakes/widgets/ScriptedDialogs.h"
+#include "platform/fakes/widgets/ScriptedMessageBoxes.h"
 
 #include <QApplication>
 #include <QFileDialog>

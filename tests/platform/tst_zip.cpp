@@ -1,6 +1,6 @@
 // The ZIP component: packing under bare names, and unpacking an archive that
 // may come from anywhere without writing outside the target folder.
-#include "platform/Zip.h"
+#include "platform/zip/Zip.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

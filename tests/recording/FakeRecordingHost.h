@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/ProgramState.h"
-#include "platform/WindowSystem.h"
-#include "platform/fakes/ScriptedDialogs.h"
-#include "platform/fakes/ScriptedMessageBoxes.h"
+#include "platform/x11/WindowSystem.h"
+#include "platform/fakes/widgets/ScriptedDialogs.h"
+#include "platform/fakes/widgets/ScriptedMessageBoxes.h"
 #include "recording/RecordingHost.h"
 
 #include <QCoreApplication>

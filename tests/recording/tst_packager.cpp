@@ -1,8 +1,8 @@
 // Packing a recording and saving it: the archive's entries, the save dialog's
 // loop, the base-name rule, the two kinds of file, and failures that must
 // neither lose the recording nor claim success.
-#include "platform/fakes/ScriptedDialogs.h"
-#include "platform/fakes/ScriptedMessageBoxes.h"
+#include "platform/fakes/widgets/ScriptedDialogs.h"
+#include "platform/fakes/widgets/ScriptedMessageBoxes.h"
 #include "recording/Packager.h"
 #include "support/TestSupport.h"
 

@@ -1,10 +1,10 @@
 // The review window: it unpacks the package the shared dialog names into the
 // Preview folder and plays its video; Browse opens another, and a package
 // from elsewhere never writes outside the Preview folder.
-#include "platform/CommonDialog.h"
-#include "platform/Zip.h"
-#include "platform/fakes/ScriptedDialogs.h"
-#include "platform/fakes/ScriptedMessageBoxes.h"
+#include "platform/widgets/CommonDialog.h"
+#include "platform/zip/Zip.h"
+#include "platform/fakes/widgets/ScriptedDialogs.h"
+#include "platform/fakes/widgets/ScriptedMessageBoxes.h"
 #include "recording/preview_frm.h"
 #include "support/TestSupport.h"
 

@@ -1,0 +1,76 @@
+#include "core/DataFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace DataFolderRules {
+
+QString dataFolderPath()
+{
+    const QString appData = qEnvironmentVariable("APPDATA");
+    if (!appData.isEmpty())
+        return QDir::cleanPath(appData) + QStringLiteral("/Vantorel");
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(dataHome) + QStringLiteral("/Vantorel");
+}
+
+QString previewFolderPath()
+{
+    return dataFolderPath() + QStringLiteral("/Preview");
+}
+
+bool DirExists(const QString &DName)
+{
+    if (DName.isEmpty())
+        return false;
+    QString path = DName;
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    const QFileInfo info(path);
+    return info.exists() && info.isDir();
+}
+
+const QStringList &workFilePatterns()
+{
+    static const QStringList patterns = {
+        QStringLiteral("*.wmv"), QStringLiteral("*.jpg"), QStringLiteral("*.png"),
+        QStringLiteral("*.zip"), QStringLiteral("*.asf"), QStringLiteral("*.xml"),
+    };
+    return patterns;
+}
+
+void deleteMatching(const QString &folder, const QStringList &patterns)
+{
+    QDir dir(folder);
+    if (!dir.exists())
+        return;
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &pattern : patterns) {
+        const QRegularExpression re(
+            QRegularExpression::wildcardToRegularExpression(pattern),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const QFileInfo &file : files) {
+            if (re.match(file.fileName()).hasMatch())
+                QFile::remove(file.absoluteFilePath());
+        }
+    }
+}
+
+QString findFileNoCase(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    const QString exact = dir.filePath(name);
+    if (QFileInfo(exact).isFile())
+        return exact;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return {};
+}
+
+} // namespace DataFolderRules

@@ -1,0 +1,218 @@
+#include "platform/capture/FfmpegCapturePulse.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+constexpr int ServerTimeoutMs = 3000;
+}
+
+FfmpegCapturePulse::~FfmpegCapturePulse()
+{
+    stop();
+}
+
+bool FfmpegCapturePulse::waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    // Called with the mainloop locked; polls so that no wait is unbounded.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        pa_threaded_mainloop_unlock(m_loop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pa_threaded_mainloop_lock(m_loop);
+    }
+    return true;
+}
+
+bool FfmpegCapturePulse::connect(QString *error)
+{
+    stop();
+    m_sources.clear();
+    m_defaultSource.clear();
+    m_loop = pa_threaded_mainloop_new();
+    if (!m_loop) {
+        *error = QStringLiteral("The sound system could not be started.");
+        return false;
+    }
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Vantorel Recorder");
+    if (!m_context || pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
+        || pa_threaded_mainloop_start(m_loop) < 0) {
+        *error = QStringLiteral("There is no PulseAudio sound server to record from.");
+        stop();
+        return false;
+    }
+    pa_threaded_mainloop_lock(m_loop);
+    const bool ready = waitFor(
+        [this] {
+            const pa_context_state_t s = pa_context_get_state(m_context);
+            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+        },
+        ServerTimeoutMs);
+    if (!ready || pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+        pa_threaded_mainloop_unlock(m_loop);
+        *error = QStringLiteral("There is no PulseAudio sound server to record from.");
+        stop();
+        return false;
+    }
+
+    auto serverInfo = [](pa_context *, const pa_server_info *info, void *self) {
+        auto *me = static_cast<FfmpegCapturePulse *>(self);
+        if (info && info->default_source_name)
+            me->m_defaultSource = info->default_source_name;
+    };
+    auto sourceInfo = [](pa_context *, const pa_source_info *info, int eol, void *self) {
+        if (eol || !info)
+            return;
+        auto *me = static_cast<FfmpegCapturePulse *>(self);
+        PulseSource s;
+        s.name = info->name ? info->name : "";
+        s.description = info->description ? info->description : s.name;
+        s.monitor = info->monitor_of_sink != PA_INVALID_INDEX;
+        for (uint32_t i = 0; i < info->n_ports; ++i)
+            s.ports.push_back(info->ports[i]->description ? info->ports[i]->description : info->ports[i]->name);
+        me->m_sources.push_back(std::move(s));
+    };
+    for (pa_operation *op : {pa_context_get_server_info(m_context, serverInfo, this),
+                             pa_context_get_source_info_list(m_context, sourceInfo, this)}) {
+        if (!op)
+            continue;
+        waitFor([op] { return pa_operation_get_state(op) != PA_OPERATION_RUNNING; }, ServerTimeoutMs);
+        pa_operation_cancel(op);
+        pa_operation_unref(op);
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+    return true;
+}
+
+std::string FfmpegCapturePulse::pick(const std::string &choice) const
+{
+    auto isInput = [this](const std::string &name) {
+        for (const PulseSource &s : m_sources)
+            if (s.name == name)
+                return !s.monitor;
+        return false;
+    };
+    if (!choice.empty()) {
+        for (const PulseSource &s : m_sources)
+            if (s.name == choice)
+                return choice; // chosen by name, even a monitor
+    }
+    if (isInput(m_defaultSource))
+        return m_defaultSource;
+    for (const PulseSource &s : m_sources)
+        if (!s.monitor)
+            return s.name;
+    return {};
+}
+
+void FfmpegCapturePulse::readCallback(pa_stream *s, size_t, void *self)
+{
+    auto *me = static_cast<FfmpegCapturePulse *>(self);
+    const void *data = nullptr;
+    size_t bytes = 0;
+    while (pa_stream_readable_size(s) > 0) {
+        if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0)
+            return;
+        // A hole (no data) is left to the synchronizer, which sees the time jump.
+        if (data && me->m_sink)
+            me->m_sink(static_cast<const float *>(data), long(bytes / (sizeof(float) * Channels)));
+        pa_stream_drop(s);
+    }
+}
+
+void FfmpegCapturePulse::stateCallback(pa_stream *s, void *self)
+{
+    auto *me = static_cast<FfmpegCapturePulse *>(self);
+    const pa_stream_state_t st = pa_stream_get_state(s);
+    if (st != PA_STREAM_FAILED && st != PA_STREAM_TERMINATED)
+        return;
+    LostSink lost = std::move(me->m_lost);
+    me->m_lost = nullptr;
+    me->m_sink = nullptr;
+    if (lost)
+        lost(QStringLiteral("The connection to the sound server was lost: the rest of the recording has no sound."));
+}
+
+bool FfmpegCapturePulse::startRecording(const std::string &source, Sink sink, LostSink lost, QString *error)
+{
+    if (!m_context) {
+        *error = QStringLiteral("There is no PulseAudio sound server to record from.");
+        return false;
+    }
+    pa_threaded_mainloop_lock(m_loop);
+    m_sink = std::move(sink);
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, SampleRate, Channels};
+    m_stream = pa_stream_new(m_context, "Recording", &spec, nullptr);
+    bool ok = m_stream != nullptr;
+    if (ok) {
+        pa_stream_set_read_callback(m_stream, &FfmpegCapturePulse::readCallback, this);
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(-1);
+        attr.prebuf = uint32_t(-1);
+        attr.minreq = uint32_t(-1);
+        attr.fragsize = uint32_t(pa_usec_to_bytes(20000, &spec)); // chunks of 20 ms
+        ok = pa_stream_connect_record(m_stream, source.c_str(), &attr,
+                                      pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED))
+             >= 0;
+        ok = ok && waitFor(
+                       [this] {
+                           const pa_stream_state_t st = pa_stream_get_state(m_stream);
+                           return st == PA_STREAM_READY || !PA_STREAM_IS_GOOD(st);
+                       },
+                       ServerTimeoutMs);
+        ok = ok && pa_stream_get_state(m_stream) == PA_STREAM_READY;
+        if (ok) {
+            // Set after the connection: a failure to connect is told by the result.
+            m_lost = std::move(lost);
+            pa_stream_set_state_callback(m_stream, &FfmpegCapturePulse::stateCallback, this);
+        }
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+    if (!ok) {
+        *error = QStringLiteral("The microphone \"%1\" could not be opened.").arg(QString::fromStdString(source));
+        stop();
+    }
+    return ok;
+}
+
+void FfmpegCapturePulse::setRunning(bool running)
+{
+    if (!m_loop)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+        if (pa_operation *op = pa_stream_cork(m_stream, running ? 0 : 1, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
+void FfmpegCapturePulse::stop()
+{
+    if (!m_loop)
+        return;
+    pa_threaded_mainloop_lock(m_loop);
+    if (m_stream) {
+        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+        pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+        pa_stream_disconnect(m_stream);
+        pa_stream_unref(m_stream);
+        m_stream = nullptr;
+    }
+    if (m_context) {
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+        m_context = nullptr;
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
+    m_loop = nullptr;
+    m_sink = nullptr;
+    m_lost = nullptr;
+}

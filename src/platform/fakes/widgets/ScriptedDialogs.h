@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/widgets/CommonDialog.h"
+
+#include <QList>
+
+// Answers file and colour dialogs from a script and keeps every request.
+// With the script empty, a dialog is cancelled.
+class ScriptedDialogs : public DialogBackend {
+public:
+    QList<FileDialogAnswer> fileAnswers;
+    QList<FileDialogRequest> fileRequests;
+    QList<QColor> colorAnswers; // an invalid colour cancels
+    int colorRequests = 0;
+
+    void answerFile(const QString &path, int filterIndex = 0)
+    {
+        fileAnswers << FileDialogAnswer{true, path, filterIndex};
+    }
+    void cancelFile() { fileAnswers << FileDialogAnswer{}; }
+
+    FileDialogAnswer askFile(QWidget *, const FileDialogRequest &request) override
+    {
+        fileRequests << request;
+        return fileAnswers.isEmpty() ? FileDialogAnswer{} : fileAnswers.takeFirst();
+    }
+
+    bool askColor(QWidget *, QColor, QColor *chosen) override
+    {
+        ++colorRequests;
+        if (colorAnswers.isEmpty())
+            return false;
+        const QColor c = colorAnswers.takeFirst();
+        if (!c.isValid())
+            return false;
+        *chosen = c;
+        return true;
+    }
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/widgets/MessageBox.h"
+
+#include <QList>
+
+// Answers message boxes from a script and keeps every box it was shown.
+// With the script empty, a box is answered with its default button.
+class ScriptedMessageBoxes : public MessageBoxes {
+public:
+    QList<MsgResult> answers;
+    QList<MessageRequest> shown;
+
+    MsgResult show(QWidget *, const MessageRequest &request) override
+    {
+        shown << request;
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return request.defaultButton;
+    }
+};

@@ -1,0 +1,45 @@
+#include "platform/widgets/MessageBox.h"
+
+#include <QMessageBox>
+
+QString applicationTitle()
+{
+    return QStringLiteral("Vantorel Recorder");
+}
+
+MsgResult MessageBoxes::MsgBox(QWidget *parent, const QString &text, MsgButtons buttons, MsgIcon icon,
+                               const QString &title, MsgResult defaultButton)
+{
+    MessageRequest request;
+    request.text = text;
+    request.buttons = buttons;
+    request.icon = icon;
+    request.title = title.isEmpty() ? applicationTitle() : title;
+    request.defaultButton = buttons == MsgButtons::OK ? MsgResult::OK : defaultButton;
+    return show(parent, request);
+}
+
+MsgResult QtMessageBoxes::show(QWidget *parent, const MessageRequest &request)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(request.title.isEmpty() ? applicationTitle() : request.title);
+    // Texts keep their line breaks as the program writes them (CR); the box wants LF.
+    QString text = request.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    box.setText(text);
+    switch (request.icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    if (request.buttons == MsgButtons::YesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(request.defaultButton == MsgResult::No ? QMessageBox::No : QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return MsgResult::OK;
+}

@@ -1,0 +1,205 @@
+#include "platform/x11/WindowSystem.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <vector>
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    auto cookie = xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return a;
+}
+
+xcb_window_t rootOf(xcb_connection_t *c)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    return xcb_setup_roots_iterator(setup).data->root;
+}
+
+// A window manager that follows the EWMH names itself on the root window.
+bool windowManagerRuns(xcb_connection_t *c)
+{
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    auto cookie = xcb_get_property(c, 0, rootOf(c), check, XCB_ATOM_WINDOW, 0, 1);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
+    const bool runs = reply && xcb_get_property_value_length(reply) >= 4;
+    free(reply);
+    return runs;
+}
+
+std::vector<xcb_atom_t> atomList(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property)
+{
+    std::vector<xcb_atom_t> atoms;
+    auto cookie = xcb_get_property(c, 0, w, property, XCB_ATOM_ATOM, 0, 64);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
+    if (reply && reply->format == 32) {
+        const auto *v = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        atoms.assign(v, v + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    return atoms;
+}
+
+// What the program wants of one window; kept on the widget so that it can be
+// written again each time the window is mapped.
+class WindowWishes : public QObject {
+public:
+    explicit WindowWishes(QWidget *w) : QObject(w), widget(w) { setObjectName(QLatin1String(Name)); }
+
+    static constexpr const char *Name = "vantorel-window-wishes";
+
+    QPointer<QWidget> widget;
+    bool onTop = false;
+    bool onTopSet = false;
+    bool minimize = true;
+    bool move = true;
+    bool hintsSet = false;
+    QPointer<QWindow> watched;
+
+    static WindowWishes *of(QWidget *w)
+    {
+        w->winId();
+        WindowWishes *wishes = nullptr;
+        for (QObject *child : w->children()) {
+            if (child->objectName() == QLatin1String(Name))
+                wishes = dynamic_cast<WindowWishes *>(child);
+        }
+        if (!wishes)
+            wishes = new WindowWishes(w);
+        wishes->watch();
+        return wishes;
+    }
+
+    void watch()
+    {
+        QWindow *handle = widget ? widget->windowHandle() : nullptr;
+        if (!handle || handle == watched)
+            return;
+        watched = handle;
+        QObject::connect(handle, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (visible)
+                applyAll();
+        });
+    }
+
+    void applyAll()
+    {
+        if (hintsSet)
+            applyHints();
+        if (onTopSet)
+            applyOnTop();
+    }
+
+    void applyHints()
+    {
+        xcb_connection_t *c = connection();
+        if (!c || !widget)
+            return;
+        const auto w = xcb_window_t(widget->winId());
+        unsigned long functions = X11WindowSystem::FuncClose;
+        unsigned long decorations = X11WindowSystem::DecorBorder | X11WindowSystem::DecorTitle | X11WindowSystem::DecorMenu;
+        const Qt::WindowFlags flags = widget->windowFlags();
+        const bool resizable = widget->minimumSize() != widget->maximumSize();
+        if (resizable) {
+            functions |= X11WindowSystem::FuncResize;
+            decorations |= X11WindowSystem::DecorResizeH;
+            if (flags & Qt::WindowMaximizeButtonHint) {
+                functions |= X11WindowSystem::FuncMaximize;
+                decorations |= X11WindowSystem::DecorMaximize;
+            }
+        }
+        if (move)
+            functions |= X11WindowSystem::FuncMove;
+        if (minimize) {
+            functions |= X11WindowSystem::FuncMinimize;
+            decorations |= X11WindowSystem::DecorMinimize;
+        }
+        const uint32_t hints[5] = {uint32_t(X11WindowSystem::HintsFunctions | X11WindowSystem::HintsDecorations),
+                                   uint32_t(functions), uint32_t(decorations), 0, 0};
+        const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, motif, motif, 32, 5, hints);
+        xcb_flush(c);
+    }
+
+    void applyOnTop()
+    {
+        xcb_connection_t *c = connection();
+        if (!c || !widget)
+            return;
+        const auto w = xcb_window_t(widget->winId());
+        const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+        const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
+        const bool mapped = widget->isVisible();
+        if (mapped && windowManagerRuns(c)) {
+            // A mapped window asks the window manager, which owns the property.
+            xcb_client_message_event_t ev = {};
+            ev.response_type = XCB_CLIENT_MESSAGE;
+            ev.format = 32;
+            ev.window = w;
+            ev.type = state;
+            ev.data.data32[0] = onTop ? 1 : 0; // add / remove
+            ev.data.data32[1] = above;
+            ev.data.data32[2] = 0;
+            ev.data.data32[3] = 1;             // a normal application
+            xcb_send_event(c, 0, rootOf(c),
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&ev));
+        } else {
+            std::vector<xcb_atom_t> atoms = atomList(c, w, state);
+            std::erase(atoms, above);
+            if (onTop)
+                atoms.push_back(above);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32,
+                                uint32_t(atoms.size()), atoms.data());
+        }
+        xcb_flush(c);
+    }
+};
+
+} // namespace
+
+void X11WindowSystem::setTopMost(QWidget *window, bool onTop)
+{
+    if (!window || !connection())
+        return;
+    WindowWishes *wishes = WindowWishes::of(window->window());
+    wishes->onTop = onTop;
+    wishes->onTopSet = true;
+    wishes->applyOnTop();
+}
+
+void X11WindowSystem::setMinimizeButton(QWidget *window, bool enable)
+{
+    if (!window || !connection())
+        return;
+    WindowWishes *wishes = WindowWishes::of(window->window());
+    wishes->minimize = enable;
+    wishes->hintsSet = true;
+    wishes->applyHints();
+}
+
+void X11WindowSystem::setMoveAllowed(QWidget *window, bool allowed)
+{
+    if (!window || !connection())
+        return;
+    WindowWishes *wishes = WindowWishes::of(window->window());
+    wishes->move = allowed;
+    wishes->hintsSet = true;
+    wishes->applyHints();
+}

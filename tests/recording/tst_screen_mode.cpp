@@ -1,0 +1,599 @@
+// Leaving the stage during a recording to record the screen, and coming back
+// by Ctrl+R: the steps against a fake engine and clock, then one recording
+// for real (FFmpeg on the X server, the test sound server, Ctrl+R pressed by
+// xdotool) that goes on in the same file throughout.
+#include "FakeRecordingHost.h"
+#include "MediaProbe.h"
+#include "app/Quillmar_frm.h"
+#include "app/RecorderApp.h"
+#include "platform/fakes/sound/FakeMixer.h"
+#include "platform/fakes/sound/FakeWaveIn.h"
+#include "platform/fakes/widgets/RecordingShell.h"
+#include "support/TestSupport.h"
+#include "core/ProgramState.h"
+#include "platform/x11/HotKey.h"
+#include "platform/x11/WindowSystem.h"
+#include "platform/fakes/x11/FakeHotKey.h"
+#include "platform/fakes/capture/FakeScreenCapture.h"
+#include "platform/fakes/widgets/ScriptedDialogs.h"
+#include "platform/fakes/widgets/ScriptedMessageBoxes.h"
+#include "recording/CaptureOptions_frm.h"
+#include "recording/FullScreen_frm.h"
+#include "recording/RecordingHost.h"
+#include "recording/ScreenRecordingMode.h"
+#include "recording/cRegHotKey.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// A recording on the stage with a fake engine, the chooser, the hot key on a
+// fake system and a clock the test moves.
+struct Rig {
+    FakeRecordingHost host;
+    QWidget mainWindow;
+    FakeScreenCapture *engine = nullptr;
+    CaptureOptionsFields fields{[this] {
+        auto e = std::make_unique<FakeScreenCapture>();
+        engine = e.get();
+        return std::unique_ptr<ScreenCapture>(std::move(e));
+    }};
+    QDateTime clock = QDateTime(QDate(2026, 12, 18), QTime(10, 0, 0));
+    FakeHotKeySystem hotKeys;
+    std::unique_ptr<cRegHotKey> hotKey;
+    FullScreen_frm chooser;
+    std::unique_ptr<ScreenRecordingMode> mode;
+
+    Rig()
+    {
+        host.stage = &mainWindow;
+        host.processEventsOnYield = true;
+        mainWindow.setGeometry(200, 100, 750, 423);
+        mainWindow.show();
+        ScreenRecordingMode::Hooks hooks;
+        hooks.chooser = &chooser;
+        hooks.ActivateHotKey = [this] { return activate(); };
+        mode = std::make_unique<ScreenRecordingMode>(fields, host, std::move(hooks), [this] { return clock; });
+        chooser.setScreenMode(mode.get());
+        activate();
+        startOnStage();
+    }
+
+    bool activate()
+    {
+        hotKey.reset();
+        hotKey = std::make_unique<cRegHotKey>(hotKeys);
+        QObject::connect(hotKey.get(), &cRegHotKey::HotKeyPress, hotKey.get(), [this] { mode->hotKeyPressed(); });
+        hotKey->Attach(&mainWindow);
+        hotKey->RegisterKey(QStringLiteral("Activate"), 'R', HotKeyCodes::ModControl);
+        return hotKey->isRegistered(QStringLiteral("Activate"));
+    }
+
+    // What capture start leaves behind: the stage's rectangle in the engine.
+    void startOnStage()
+    {
+        ScreenCapture &e = fields.CaptureEngine();
+        e.CaptureMode = 0;
+        e.CaptureLeft = 200;
+        e.CaptureTop = 100;
+        e.CaptureWidth = 750;
+        e.CaptureHeight = 423;
+        e.StartCapture();
+        engine->calls.clear();
+        engine->starts.clear();
+        fields.RecordStartTime = clock;
+        fields.PausedTotal = 5; // an earlier pause
+        host.state.RecordState = RecordStates::Record;
+        host.fields.Text2 = QStringLiteral("R");
+        fields.Timer2.start();
+    }
+
+    bool clockRunning() const { return fields.Timer2.isActive(); }
+    void seconds(int n) { clock = clock.addSecs(n); }
+    void ctrlR() { QVERIFY(hotKeys.press(HotKeyCodes::ModControl, 'R')); }
+};
+
+using Start = FakeScreenCapture::Start;
+
+QRect areaOf(const Start &s)
+{
+    return QRect(s.CaptureLeft, s.CaptureTop, s.CaptureWidth, s.CaptureHeight);
+}
+
+} // namespace
+
+class TestScreenMode : public QObject {
+    Q_OBJECT
+
+private slots:
+    void onlyARunningRecordingLeavesTheStage_data();
+    void onlyARunningRecordingLeavesTheStage();
+    void enteringPausesAndShowsTheChooser();
+    void leavingTheChooser_data();
+    void leavingTheChooser();
+    void ctrlRReturnsToTheStageWhereItIsNow();
+    void ctrlROutsideScreenRecording_data();
+    void ctrlROutsideScreenRecording();
+    void ctrlRWhileTheLoopRuns_data();
+    void ctrlRWhileTheLoopRuns();
+    void startWithoutTheHotKeyStaysInTheChooser_data();
+    void startWithoutTheHotKeyStaysInTheChooser();
+    void theChooserKeepsTheLastChoice();
+    void restartThatFailsIsTold_data();
+    void restartThatFailsIsTold();
+
+    void theProgramTakesCtrlRAndComesBack();
+    void recordsTheScreenAndComesBackInOneFile();
+};
+
+void TestScreenMode::onlyARunningRecordingLeavesTheStage_data()
+{
+    // The countdown runs in "stop".
+    QTest::addColumn<QString>("state");
+    QTest::newRow("stop, or the countdown") << QString(RecordStates::Stop);
+    QTest::newRow("pause") << QString(RecordStates::Pause);
+}
+
+void TestScreenMode::onlyARunningRecordingLeavesTheStage()
+{
+    QFETCH(QString, state);
+    Rig rig;
+    rig.host.state.RecordState = state;
+    rig.host.fields.Text2 = QStringLiteral("R");
+
+    rig.mode->Start_full();
+    QCOMPARE(rig.host.boxes.shown.size(), 1);
+    const MessageRequest &m = rig.host.boxes.shown[0];
+    QCOMPARE(m.text, QStringLiteral("Please start recording first, before using Screen Recording Mode"));
+    QCOMPARE(m.icon, MsgIcon::Information);
+    QCOMPARE(m.buttons, MsgButtons::OK);
+    QCOMPARE(m.title, applicationTitle());
+    // Nothing else.
+    QVERIFY(rig.engine->calls.isEmpty());
+    QVERIFY(rig.mainWindow.isVisible());
+    QVERIFY(!rig.chooser.isVisible());
+    QCOMPARE(rig.host.fields.Text2, QStringLiteral("R"));
+    QVERIFY(rig.clockRunning());
+    QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
+}
+
+void TestScreenMode::enteringPausesAndShowsTheChooser()
+{
+    Rig rig;
+    rig.seconds(30);
+    rig.mode->Start_full();
+    QCOMPARE(rig.engine->calls, QStringList{"PauseCapture"});
+    QCOMPARE(rig.host.fields.Text2, QStringLiteral("P"));
+    QCOMPARE(rig.fields.PauseStartTime, rig.clock);
+    QVERIFY(!rig.clockRunning());
+    QVERIFY(rig.host.yields >= 1);
+    QVERIFY(!rig.mainWindow.isVisible());
+    QVERIFY(rig.chooser.isVisible());
+    QVERIFY(!rig.chooser.isModal());
+    QCOMPARE(rig.host.state.RecordState, QString(RecordStates::Record));
+}
+
+void TestScreenMode::leavingTheChooser_data()
+{
+    QTest::addColumn<bool>("aroundTheMouse");
+    QTest::addColumn<bool>("start"); // else Cancel
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("mainShown");
+
+    QTest::newRow("Start, Fullscreen") << false << true << 3 << false;
+    QTest::newRow("Start, Around the mouse") << true << true << 2 << false;
+    QTest::newRow("Cancel") << false << false << 0 << true;
+}
+
+void TestScreenMode::leavingTheChooser()
+{
+    QFETCH(bool, aroundTheMouse);
+    QFETCH(bool, start);
+    QFETCH(int, kind);
+    QFETCH(bool, mainShown);
+    Rig rig;
+    rig.mode->Start_full();
+    (aroundTheMouse ? rig.chooser.mouse_opt : rig.chooser.full_opt)->setChecked(true);
+    rig.seconds(10); // in the chooser
+    auto registrations = [&] {
+        return std::count_if(rig.hotKeys.calls.begin(), rig.hotKeys.calls.end(),
+                             [](const QString &c) { return c.startsWith(QStringLiteral("register ")); });
+    };
+    const auto registrationsBefore = registrations();
+
+    QTest::mouseClick(start ? rig.chooser.Command1 : rig.chooser.Command2, Qt::LeftButton);
+
+    QVERIFY(!rig.chooser.isVisible());
+    QCOMPARE(rig.mainWindow.isVisible(), mainShown);
+    QCOMPARE(rig.engine->calls, (QStringList{"PauseCapture", "StartCapture"}));
+    const Start &s = rig.engine->starts.at(0);
+    QCOMPARE(s.CaptureMode, kind);
+    // No rectangle is set: the engine keeps the stage's (for Cancel, that is
+    // the area it records).
+    QCOMPARE(areaOf(s), QRect(200, 100, 750, 423));
+    QCOMPARE(rig.fields.PausedTotal, qint64(15)); // the chooser's time is paused time
+    QCOMPARE(rig.fields.ResumeTime, rig.clock);
+    QVERIFY(rig.clockRunning());
+    QCOMPARE(rig.host.fields.Text2, QStringLiteral("P")); // the clock shows the net time from now on
+    // Start takes Ctrl+R anew; Cancel leaves it as it is.
+    QCOMPARE(registrations() - registrationsBefore, start ? 1 : 0);
+    QCOMPARE(rig.hotKeys.registered.size(), 1);
+}
+
+void TestScreenMode::ctrlRReturnsToTheStageWhereItIsNow()
+{
+    Rig rig;
+    rig.mode->Start_full();
+    rig.seconds(4);
+    rig.mode->Command1_Click();
+    rig.seconds(60);
+    rig.host.stageRect = QRect(40, 30, 752, 425); // the window came back elsewhere
+    rig.engine->calls.clear();
+    rig.engine->starts.clear();
+
+    rig.ctrlR();
+    QVERIFY(rig.mainWindow.isVisible());
+    QCOMPARE(rig.engine->calls, (QStringList{"PauseCapture", "StartCapture"}));
+    QCOMPARE(rig.engine->starts[0].CaptureMode, 0);
+    QCOMPARE(areaOf(rig.engine->starts[0]), QRect(40, 30, 752, 425));
+    // The momentary pause is no paused time; the clock runs on; "P" stays.
+    QCOMPARE(rig.fields.PausedTotal, qint64(9));
+    QVERIFY(rig.clockRunning());
+    QCOMPARE(rig.host.fields.Text2, QStringLiteral("P"));
+    QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
+
+    // A second press, back on the stage, does nothing.
+    rig.ctrlR();
+    QCOMPARE(rig.engine->calls.size(), 2);
+}
+
+void TestScreenMode::ctrlROutsideScreenRecording_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("chooserOpen");
+    QTest::addColumn<QStringList>("calls");
+
+    // On the stage the key would restart a paused capture, or one with no
+    // recording at all: it does nothing there.
+    QTest::newRow("record, on the stage") << QString(RecordStates::Record) << false << QStringList();
+    QTest::newRow("pause") << QString(RecordStates::Pause) << false << QStringList();
+    QTest::newRow("stop") << QString(RecordStates::Stop) << false << QStringList();
+    // With the chooser open it leaves it as Cancel does.
+    QTest::newRow("chooser open") << QString(RecordStates::Record) << true
+                                  << QStringList{"PauseCapture", "StartCapture"};
+}
+
+void TestScreenMode::ctrlROutsideScreenRecording()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, chooserOpen);
+    QFETCH(QStringList, calls);
+    Rig rig;
+    if (chooserOpen) {
+        rig.mode->Start_full();
+        rig.seconds(7);
+    }
+    rig.host.state.RecordState = state;
+
+    rig.ctrlR();
+    QCOMPARE(rig.engine->calls, calls);
+    QVERIFY(rig.mainWindow.isVisible());
+    QVERIFY(!rig.chooser.isVisible());
+    QCOMPARE(rig.fields.PausedTotal, qint64(chooserOpen ? 12 : 5));
+    QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
+}
+
+void TestScreenMode::ctrlRWhileTheLoopRuns_data()
+{
+    // Both steps let the loop run once; a press that arrives then must not
+    // run a second return, nor leave the chooser open with the capture on.
+    QTest::addColumn<bool>("entering"); // else returning
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("mainShown");
+    QTest::addColumn<bool>("clockRunning");
+    QTest::newRow("entering") << true << QStringList{"PauseCapture"} << false << false;
+    QTest::newRow("returning") << false << QStringList{"PauseCapture", "StartCapture"} << true << true;
+}
+
+void TestScreenMode::ctrlRWhileTheLoopRuns()
+{
+    QFETCH(bool, entering);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, mainShown);
+    QFETCH(bool, clockRunning);
+    Rig rig;
+    if (!entering) {
+        rig.mode->Start_full();
+        rig.mode->Command1_Click();
+        rig.engine->calls.clear();
+    }
+    rig.host.onNextYield = [&] { rig.ctrlR(); };
+
+    if (entering)
+        rig.mode->Start_full();
+    else
+        rig.ctrlR();
+    QCOMPARE(rig.engine->calls, calls);
+    QCOMPARE(rig.mainWindow.isVisible(), mainShown);
+    QCOMPARE(rig.chooser.isVisible(), entering);
+    QCOMPARE(rig.clockRunning(), clockRunning);
+}
+
+void TestScreenMode::startWithoutTheHotKeyStaysInTheChooser_data()
+{
+    QTest::addColumn<bool>("heldElsewhere"); // else the system refuses the name
+    QTest::newRow("another program holds Ctrl+R") << true;
+    QTest::newRow("registration raises") << false;
+}
+
+void TestScreenMode::startWithoutTheHotKeyStaysInTheChooser()
+{
+    QFETCH(bool, heldElsewhere);
+    Rig rig;
+    rig.mode->Start_full();
+    rig.hotKey.reset(); // the program's own registration is gone
+    if (heldElsewhere)
+        rig.hotKeys.heldElsewhere.insert({HotKeyCodes::ModControl, 'R'});
+    else
+        rig.hotKeys.atomsRefused = true;
+
+    QTest::mouseClick(rig.chooser.Command1, Qt::LeftButton);
+    // Screen recording would leave the presenter no way back to Stop.
+    QCOMPARE(rig.host.boxes.shown.size(), 1);
+    QVERIFY(rig.host.boxes.shown[0].text.startsWith(ScreenRecordingMode::NoHotKeyMessage));
+    QCOMPARE(rig.host.boxes.shown[0].text.contains(QStringLiteral("Failed to add GlobalAtom")), !heldElsewhere);
+    QVERIFY(rig.chooser.isVisible());
+    QCOMPARE(rig.engine->calls, QStringList{"PauseCapture"});
+    QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::ChooserOpen);
+
+    // Cancel still brings the stage back.
+    QTest::mouseClick(rig.chooser.Command2, Qt::LeftButton);
+    QVERIFY(rig.mainWindow.isVisible());
+    QCOMPARE(rig.engine->calls, (QStringList{"PauseCapture", "StartCapture"}));
+}
+
+void TestScreenMode::theChooserKeepsTheLastChoice()
+{
+    Rig rig;
+    QCOMPARE(rig.chooser.windowTitle(), QStringLiteral("Record Screen"));
+    QVERIFY(rig.chooser.full_opt->isChecked()); // the design's choice
+    rig.mode->Start_full();
+    QTest::mouseClick(rig.chooser.mouse_opt, Qt::LeftButton);
+    rig.mode->Command1_Click();
+    rig.ctrlR();
+
+    rig.mode->Start_full();
+    QVERIFY(rig.chooser.mouse_opt->isChecked());
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.chooser));
+    TestSupport::saveScreenshot(&rig.chooser, QStringLiteral("FullScreen_frm.png"));
+    // Its close box is Cancel: the stage comes back.
+    rig.chooser.close();
+    QVERIFY(!rig.chooser.isVisible());
+    QVERIFY(rig.mainWindow.isVisible());
+    QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
+    QCOMPARE(rig.engine->starts.last().CaptureMode, 0);
+}
+
+void TestScreenMode::restartThatFailsIsTold_data()
+{
+    QTest::addColumn<QString>("way"); // how the capture is started again
+    QTest::newRow("Start in the chooser") << "start";
+    QTest::newRow("Cancel in the chooser") << "cancel";
+    QTest::newRow("Ctrl+R back to the stage") << "ctrl+r";
+}
+
+// A capture that does not start again tells the presenter the engine's
+// reason, keeps the clock stopped and leaves them on the stage, where Stop
+// saves what was recorded.
+void TestScreenMode::restartThatFailsIsTold()
+{
+    QFETCH(QString, way);
+    Rig rig;
+    rig.mode->Start_full();
+    if (way == u"ctrl+r") {
+        rig.mode->Command1_Click();
+        QVERIFY(rig.clockRunning());
+    }
+    rig.engine->error = QStringLiteral("The display went away.");
+    if (way == u"start")
+        rig.mode->Command1_Click();
+    else if (way == u"cancel")
+        rig.mode->Command2_Click();
+    else
+        rig.ctrlR();
+    QCOMPARE(rig.host.boxes.shown.size(), 1);
+    QCOMPARE(rig.host.boxes.shown[0].text, QStringLiteral("The recording could not go on: The display went away."));
+    QCOMPARE(rig.host.boxes.shown[0].icon, MsgIcon::Exclamation);
+    QVERIFY(!rig.clockRunning());
+    QVERIFY(rig.mainWindow.isVisible());
+    QVERIFY(!rig.chooser.isVisible());
+    QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
+    QCOMPARE(rig.host.state.RecordState, QString(RecordStates::Record));
+}
+
+void TestScreenMode::theProgramTakesCtrlRAndComesBack()
+{
+    TestSupport::ScopedAppData appData;
+    ScriptedMessageBoxes boxes;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    NotedWindows windows;
+    FakeMixer mixer;
+    FakeWaveIn waveIn;
+    FakeHotKeySystem hotKeys;
+    FakeScreenCapture *engine = nullptr;
+    RecorderApp::Components c;
+    c.platform = PlatformServices{&boxes, &dialogs, &shell, &windows};
+    c.mixer = &mixer;
+    c.waveIn = &waveIn;
+    c.hotKeys = &hotKeys;
+    c.captureFactory = [&] {
+        auto e = std::make_unique<FakeScreenCapture>();
+        engine = e.get();
+        return std::unique_ptr<ScreenCapture>(std::move(e));
+    };
+    RecorderApp app(std::move(c));
+    app.window().endProgram = [] {};
+    app.window().Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+
+    // Taken at load, for the main window.
+    QCOMPARE(hotKeys.registered.size(), 1);
+    QCOMPARE(hotKeys.registered[0].window, &app.window());
+    QCOMPARE(hotKeys.registered[0].modifiers, 2u);
+    QCOMPARE(hotKeys.registered[0].key, 82u);
+
+    QDir().mkpath(appData.dataFolder());
+    QVERIFY(app.optionsWindow().StartRec().isEmpty());
+    QCOMPARE(app.state().RecordState, QString(RecordStates::Record));
+    QVERIFY(app.optionsWindow().Timer2->isActive());
+
+    app.window().main_TB_ButtonClick(QStringLiteral("desktop"));
+    FullScreen_frm &chooser = app.fullScreenWindow();
+    QVERIFY(chooser.isVisible());
+    QVERIFY(!app.window().isVisible());
+    QVERIFY(!app.optionsWindow().Timer2->isActive());
+    QTest::mouseClick(chooser.Command1, Qt::LeftButton);
+    QVERIFY(!chooser.isVisible() && !app.window().isVisible());
+    QVERIFY(app.optionsWindow().Timer2->isActive());
+    QCOMPARE(engine->starts.last().CaptureMode, 3);
+    QCOMPARE(hotKeys.registered.size(), 1); // given back and taken anew
+
+    QVERIFY(hotKeys.press(HotKeyCodes::ModControl, 'R'));
+    QVERIFY(app.window().isVisible());
+    QCOMPARE(engine->starts.last().CaptureMode, 0);
+    const QRect stage = app.window().stageScreenRect();
+    QCOMPARE(QRect(engine->starts.last().CaptureLeft, engine->starts.last().CaptureTop,
+                   engine->starts.last().CaptureWidth, engine->starts.last().CaptureHeight),
+             stage);
+    QCOMPARE(app.state().RecordState, QString(RecordStates::Record));
+}
+
+namespace {
+
+class Colour : public QWidget {
+public:
+    Colour(const QRect &where, QColor colour) : m_colour(colour)
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        setGeometry(where);
+        connect(&m_timer, &QTimer::timeout, this, [this] { update(); });
+        m_timer.start(40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // A changing corner keeps every frame different.
+        QPainter p(this);
+        p.fillRect(rect(), m_colour);
+        p.fillRect(QRect(0, 0, 8, 8), QColor::fromHsv(int(++m_n % 360), 255, 255));
+    }
+
+private:
+    QColor m_colour;
+    QTimer m_timer;
+    quint64 m_n = 0;
+};
+
+void runFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QTest::qWait(10);
+}
+
+} // namespace
+
+void TestScreenMode::recordsTheScreenAndComesBackInOneFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // The desktop behind, blue; the main window on top of it, red.
+    Colour desktop(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()), QColor(30, 30, 220));
+    desktop.show();
+    Colour stage(QRect(300, 200, 746, 420), QColor(220, 30, 30));
+    stage.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stage));
+
+    FakeRecordingHost host;
+    host.stage = &stage;
+    host.processEventsOnYield = true;
+    host.stageRect = QRect(); // read the real window
+    host.state.RecordState = RecordStates::Record;
+    CaptureOptionsFields fields{[] { return createFfmpegScreenCapture(); }};
+    const auto hotKeys = createX11HotKeySystem();
+    std::unique_ptr<cRegHotKey> hotKey;
+    FullScreen_frm chooser;
+    std::unique_ptr<ScreenRecordingMode> mode;
+    auto activate = [&] {
+        hotKey.reset();
+        hotKey = std::make_unique<cRegHotKey>(*hotKeys);
+        QObject::connect(hotKey.get(), &cRegHotKey::HotKeyPress, hotKey.get(), [&] { mode->hotKeyPressed(); });
+        hotKey->Attach(&stage);
+        hotKey->RegisterKey(QStringLiteral("Activate"), 'R', HotKeyCodes::ModControl);
+        return hotKey->isRegistered(QStringLiteral("Activate"));
+    };
+    ScreenRecordingMode::Hooks hooks{&chooser, activate};
+    mode = std::make_unique<ScreenRecordingMode>(fields, host, hooks);
+    chooser.setScreenMode(mode.get());
+    QVERIFY(activate());
+
+    ScreenCapture &engine = fields.CaptureEngine();
+    const QRect r = stage.frameGeometry();
+    engine.CaptureMode = 0;
+    engine.CaptureLeft = r.left();
+    engine.CaptureTop = r.top();
+    engine.CaptureWidth = r.width();
+    engine.CaptureHeight = r.height();
+    engine.OutputFile = dir.filePath(QStringLiteral("recording.wmv"));
+    engine.StartCapture();
+    QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
+    runFor(2000);
+
+    mode->Start_full();
+    QVERIFY(chooser.isVisible() && !stage.isVisible());
+    runFor(1500); // in the chooser: not in the file
+    QTest::mouseClick(chooser.Command1, Qt::LeftButton);
+    QCOMPARE(mode->stage(), ScreenRecordingMode::Stage::ScreenRecording);
+    QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
+    runFor(2000);
+
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+r")}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(mode->stage(), ScreenRecordingMode::Stage::OnStage, 5000);
+    QVERIFY(stage.isVisible());
+    QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
+    runFor(2000);
+    engine.StopCapture();
+    QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
+
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"recording.wmv"});
+    const ProbedFile f = probeFile(engine.OutputFile);
+    QVERIFY(f.video() && f.audio());
+    QVERIFY2(qAbs(f.durationSeconds - 6.0) <= 0.5, qPrintable(QString::number(f.durationSeconds)));
+    QVERIFY2(qAbs(f.audio()->lastSeconds - f.video()->lastSeconds) < 0.3,
+             qPrintable(QStringLiteral("%1 / %2").arg(f.audio()->lastSeconds).arg(f.video()->lastSeconds)));
+
+    // Stage, screen, stage again.
+    int total = 0;
+    const std::vector<QImage> frames = decodeFrames(engine.OutputFile, {24, 72, -24}, &total);
+    QCOMPARE(frames.size(), size_t(3));
+    const QRect middle(200, 120, 300, 150);
+    const QColor first = meanColor(frames[0], middle), screen = meanColor(frames[1], middle),
+                 last = meanColor(frames[2], middle);
+    QVERIFY2(first.red() > 180 && first.blue() < 80, qPrintable(first.name()));
+    QVERIFY2(screen.blue() > 180 && screen.red() < 80, qPrintable(screen.name()));
+    QVERIFY2(last.red() > 180 && last.blue() < 80, qPrintable(last.name()));
+}
+
+QTEST_MAIN(TestScreenMode)
+#include "tst_screen_mode.moc"
