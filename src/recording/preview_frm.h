@@ -17,7 +17,7 @@ class preview_frm : public QDialog {
     Q_OBJECT
 public:
     // Creating the window is loading it: unless `asf_name_lb` is "no_video",
-    // it unpacks and plays at once.
+    // it unpacks at once and plays as soon as the window is on the screen.
     // `messages` tells of a package too large for the Preview folder's disk
     // and of a video that never starts playing (other failures show
     // nothing: the player stays empty).

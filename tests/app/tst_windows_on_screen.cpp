@@ -22,12 +22,12 @@
 
 #include <QLabel>
 #include <QMediaPlayer>
-#include <QVideoWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QVideoWidget>
 #include <QtTest>
 
 namespace {
@@ -270,6 +270,8 @@ void TestWindowsOnScreen::reviewButtonsAboveTheVideo()
     QVERIFY(closedByClick);
 }
 
+namespace {
+
 // The moving picture as the screen shows it over the middle of the video:
 // the fixture's bars and patterns, not a black or uniform window.
 bool screenShowsPicture(QWidget *video, QString *why)
@@ -294,6 +296,8 @@ bool screenShowsPicture(QWidget *video, QString *why)
     *why = QStringLiteral("%1% dark, %2 colours").arg(100 * dark / pixels).arg(distinct);
     return dark < pixels / 3 && distinct >= 4;
 }
+
+} // namespace
 
 // A web page on the stage, then the review, twice: each plays what was saved.
 void TestWindowsOnScreen::reviewPlaysAfterAWebPage()
