@@ -13,7 +13,15 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QUrl>
+#include <QVideoSink>
 #include <QVideoWidget>
+
+namespace {
+// How long the window waits on screen for its picture's surface before it
+// plays without it, and how long a video may take to start.
+constexpr int surfaceWaitMs = 3000;
+constexpr int startWaitMs = 15000;
+} // namespace
 
 preview_frm::preview_frm(CommonDialog &dialog, const QString &asf_name_lb, QWidget *owner, MessageBoxes *messages)
     : QDialog(owner), m_dialog(dialog), m_messages(messages)
@@ -44,6 +52,12 @@ preview_frm::preview_frm(CommonDialog &dialog, const QString &asf_name_lb, QWidg
     Command1->setGeometry(twipsRect(8040, 5880, 1215, 300));
     connect(Command1, &QPushButton::clicked, this, &preview_frm::Command1_Click);
 
+    m_surfacePoll.setInterval(20);
+    connect(&m_surfacePoll, &QTimer::timeout, this, &preview_frm::startWhenSurfaceReady);
+    m_startWatch.setSingleShot(true);
+    m_startWatch.setInterval(startWaitMs);
+    connect(&m_startWatch, &QTimer::timeout, this, &preview_frm::checkStarted);
+
     Form_Load(asf_name_lb);
 }
 
@@ -66,6 +80,9 @@ void preview_frm::Form_Load(const QString &asf_name_lb)
 void preview_frm::clearPreviewFolder()
 {
     // The player lets go of the old video before its file goes.
+    m_waiting.clear();
+    m_surfacePoll.stop();
+    m_startWatch.stop();
     player->stop();
     player->setSource(QUrl());
     const QDir dir(previewFolder());
@@ -88,8 +105,48 @@ void preview_frm::unpackAndPlay(const QString &package)
     const QStringList videos = QDir(previewFolder()).entryList({QStringLiteral("*.wmv"), QStringLiteral("*.WMV")},
                                                                 QDir::Files, QDir::Unsorted);
     const QString video = previewFolder() + u'/' + (videos.isEmpty() ? QString() : videos.first());
-    player->setSource(QUrl::fromLocalFile(video));
+    m_waiting = QUrl::fromLocalFile(video);
+    m_shownFor.invalidate();
+    m_surfacePoll.start();
+    startWhenSurfaceReady();
+}
+
+// The video widget's sink gets its drawing surface once the window is on the
+// screen, and GStreamer's sink element is replaced then. A pipeline that is
+// already prerolling when that happens may never reach playing (seen after a
+// web page or other windows had been shown), so the source is set only once
+// the surface is there.
+void preview_frm::startWhenSurfaceReady()
+{
+    if (m_waiting.isEmpty()) {
+        m_surfacePoll.stop();
+        return;
+    }
+    if (!isVisible())
+        return;
+    if (!m_shownFor.isValid())
+        m_shownFor.start();
+    // Without an OpenGL surface the sink gets none; it plays without it.
+    if (!WindowsMediaPlayer1->videoSink()->rhi() && m_shownFor.elapsed() < surfaceWaitMs)
+        return;
+    m_surfacePoll.stop();
+    const QUrl video = m_waiting;
+    m_waiting.clear();
+    player->setSource(video);
     player->play();
+    m_startWatch.start();
+}
+
+void preview_frm::checkStarted()
+{
+    const QMediaPlayer::MediaStatus status = player->mediaStatus();
+    const bool stuck = status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::LoadedMedia
+                       || status == QMediaPlayer::StalledMedia
+                       || (status == QMediaPlayer::BufferedMedia && player->position() == 0);
+    if (!stuck || player->playbackState() != QMediaPlayer::PlayingState || !m_messages)
+        return;
+    m_messages->MsgBox(this, QStringLiteral("The video presentation could not be played."), MsgButtons::OK,
+                       MsgIcon::Exclamation);
 }
 
 void preview_frm::auto_review()
@@ -118,6 +175,9 @@ void preview_frm::Command1_Click()
 
 void preview_frm::closeEvent(QCloseEvent *event)
 {
+    m_waiting.clear();
+    m_surfacePoll.stop();
+    m_startWatch.stop();
     player->stop();
     QDialog::closeEvent(event);
     emit unloaded();

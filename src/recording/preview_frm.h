@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QUrl>
 
 class CommonDialog;
 class MessageBoxes;
@@ -14,9 +17,10 @@ class preview_frm : public QDialog {
     Q_OBJECT
 public:
     // Creating the window is loading it: unless `asf_name_lb` is "no_video",
-    // it unpacks and plays at once.
+    // it unpacks at once and plays as soon as the window is on the screen.
     // `messages` tells of a package too large for the Preview folder's disk
-    // (other failures show nothing: the player stays empty).
+    // and of a video that never starts playing (other failures show
+    // nothing: the player stays empty).
     preview_frm(CommonDialog &dialog, const QString &asf_name_lb, QWidget *owner, MessageBoxes *messages = nullptr);
     ~preview_frm() override;
 
@@ -43,7 +47,13 @@ protected:
 private:
     void clearPreviewFolder();
     void unpackAndPlay(const QString &package);
+    void startWhenSurfaceReady();
+    void checkStarted();
 
     CommonDialog &m_dialog;
     MessageBoxes *m_messages;
+    QUrl m_waiting;          // the video to play once the picture's surface is ready
+    QTimer m_surfacePoll;
+    QElapsedTimer m_shownFor;
+    QTimer m_startWatch;     // a video that never leaves loading is reported
 };

@@ -29,6 +29,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QVideoWidget>
 #include <QtTest>
 
 namespace {
@@ -137,13 +138,10 @@ class TestWindowsOnScreen : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    // The review plays once, first: a player made after other main windows
-    // and browsers have come and gone in the process may hang in loading (a
-    // fault of the media back end beside the browser engine, seen with Qt
-    // 6.4's GStreamer).
-    void reviewButtonsAboveTheVideo();
-    void cameraWindowWithoutPicture();
     void oneMainWindowForTheWholeRun();
+    void reviewButtonsAboveTheVideo();
+    void reviewPlaysAfterAWebPage();
+    void cameraWindowWithoutPicture();
     void screenshots();
 
 private:
@@ -225,20 +223,8 @@ void TestWindowsOnScreen::oneMainWindowForTheWholeRun()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_COMPARE(xWindowNamed(w.windowTitle()), qMakePair(hexId(first), true));
 
-    // The review window with its player's native window (playing is
-    // reviewButtonsAboveTheVideo's), then the browsers, which join and load
-    // their start pages.
-    bool reviewShown = false;
-    QTimer::singleShot(0, [&] {
-        preview_frm *r = p.app->reviewWindow();
-        QVERIFY(r);
-        QVERIFY(QTest::qWaitForWindowExposed(r));
-        QTest::qWait(300);
-        reviewShown = true;
-        r->Command1->click();
-    });
-    w.main_TB_ButtonClick("preview");
-    QVERIFY(reviewShown);
+    // The review's player, then the browsers, which join and load their start pages.
+    review(p, [](preview_frm &r) { QTest::qWait(300); r.Command1->click(); });
     QCOMPARE(w.winId(), first);
     QTRY_VERIFY_WITH_TIMEOUT(w.webBrowser1() && w.webBrowser2(), 20000);
     QTest::qWait(500);
@@ -284,6 +270,70 @@ void TestWindowsOnScreen::reviewButtonsAboveTheVideo()
         closedByClick = true;
     });
     QVERIFY(closedByClick);
+}
+
+namespace {
+
+// The moving picture as the screen shows it over the middle of the video:
+// the fixture's bars and patterns, not a black or uniform window.
+bool screenShowsPicture(QWidget *video, QString *why)
+{
+    QWidget *top = video->window();
+    const QImage screen = TestSupport::grabScreen(top).convertToFormat(QImage::Format_RGB32);
+    const QRect r = video->rect().adjusted(video->width() / 4, video->height() / 4, -video->width() / 4,
+                                           -video->height() / 4);
+    const QPoint at = video->mapToGlobal(r.topLeft()) - top->frameGeometry().topLeft();
+    QHash<int, int> colours;
+    int dark = 0;
+    for (int y = 0; y < r.height(); ++y)
+        for (int x = 0; x < r.width(); ++x) {
+            const QRgb c = screen.pixel(at.x() + x, at.y() + y);
+            dark += qGray(c) < 24;
+            ++colours[(qRed(c) >> 6) << 4 | (qGreen(c) >> 6) << 2 | (qBlue(c) >> 6)];
+        }
+    const int pixels = r.width() * r.height();
+    int distinct = 0;
+    for (const int n : std::as_const(colours))
+        distinct += n > pixels / 100;
+    *why = QStringLiteral("%1% dark, %2 colours").arg(100 * dark / pixels).arg(distinct);
+    return dark < pixels / 3 && distinct >= 4;
+}
+
+} // namespace
+
+// A web page on the stage, then the review, twice: each plays what was saved.
+void TestWindowsOnScreen::reviewPlaysAfterAWebPage()
+{
+    Program p;
+    Quillmar_frm &w = p.w();
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.webBrowser1(), 20000);
+    QFile page(m_tmp.filePath("page.html"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<body style='background:#3a6'><h1>A web page</h1></body>");
+    page.close();
+    w.main_TB_ButtonClick("more");
+    w.main_TB_ButtonClick("web");
+    w.webBrowser1()->Navigate(page.fileName());
+    QTest::qWait(1500);
+    for (int round = 1; round <= 2; ++round) {
+        bool played = false;
+        review(p, [&](preview_frm &r) {
+            const qint64 from = r.player->position();
+            QTRY_VERIFY_WITH_TIMEOUT(r.player->position() > from + 500, 10000);
+            QString why;
+            QTRY_VERIFY2_WITH_TIMEOUT(screenShowsPicture(r.WindowsMediaPlayer1, &why), qPrintable(why), 5000);
+            TestSupport::saveScreenGrab(&r, QStringLiteral("review-after-web-page-%1.png").arg(round));
+            played = true;
+            r.Command1->click();
+        });
+        QVERIFY2(played, qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY(p.messages.shown.isEmpty());
+        w.main_TB_ButtonClick("more");
+        w.main_TB_ButtonClick("web");
+        QTest::qWait(500);
+    }
 }
 
 void TestWindowsOnScreen::cameraWindowWithoutPicture()

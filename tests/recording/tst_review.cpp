@@ -20,6 +20,12 @@
 #include <zip.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <pthread.h>
+
+#include <thread>
 
 namespace {
 
@@ -46,6 +52,7 @@ private slots:
     void browseCancelEmptiesPreview();
     void browseHostilePackage();
     void packageLargerThanTheDiskIsRefused();
+    void videoThatNeverStartsIsReported();
 
 private:
     void waitUntilPlaying(preview_frm &w, bool countFrames);
@@ -200,6 +207,55 @@ void TestReview::packageLargerThanTheDiskIsRefused()
     w.Command3->click();
     QCOMPARE(messages.shown.size(), 1);
     QVERIFY(QFile::exists(preview_frm::previewFolder() + "/aB3dE6gH.wmv"));
+}
+
+// A video whose file gives its first bytes and then nothing more (a pipe
+// that a writer holds open) leaves the player loading: the presenter is told
+// instead of being left before a black window.
+void TestReview::videoThatNeverStartsIsReported()
+{
+    ScriptedDialogs dialogs;
+    ScriptedMessageBoxes messages;
+    CommonDialog dialog(dialogs, nullptr);
+    dialog.FileName = m_package;
+    preview_frm w(dialog, m_package, nullptr, &messages);
+    // The window opens the video once it is on the screen: until then the
+    // unpacked file can be swapped for the pipe.
+    const QString video = preview_frm::previewFolder() + "/aB3dE6gH.wmv";
+    QFile clip(video);
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    const QByteArray head = clip.read(512);
+    clip.close();
+    QVERIFY(QFile::remove(video));
+    QCOMPARE(::mkfifo(QFile::encodeName(video).constData(), 0600), 0);
+    std::atomic_bool done = false;
+    std::thread writer([&] {
+        // A reader that lets go early makes the write fail, not end the test.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        QFile pipe(video);
+        if (!pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+        pipe.write(head);
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    const auto stopWriting = qScopeGuard([&] {
+        done = true;
+        // A writer still waiting for a reader is let go by one.
+        QFile unblock(video);
+        if (writer.joinable() && unblock.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            writer.join();
+        if (writer.joinable())
+            writer.join();
+    });
+    w.show();
+    QTRY_COMPARE_WITH_TIMEOUT(messages.shown.size(), 1, 30000);
+    QCOMPARE(messages.shown[0].text, QString("The video presentation could not be played."));
+    QCOMPARE(w.player->position(), 0);
+    w.close();
 }
 
 QTEST_MAIN(TestReview)
