@@ -9,7 +9,7 @@
 //
 //   bench_capture [--seconds S] [--long MINUTES]
 
-#include "platform/capture/FfmpegScreenCapture.h"
+#include "platform/capture/module/FfmpegScreenCapture.h"
 
 #include <QApplication>
 #include <QDir>

@@ -142,6 +142,9 @@ public:
     Browser *webBrowser2() const { return m_webBrowser2.get(); }
     // Makes the stage's two browsers; a test puts fakes in before Form_Load.
     BrowserFactory browserFactory = createWebEngineBrowser;
+    // Run once the browsers are made, after the first paint: what else is slow
+    // to load (the capture engine) joins then rather than at the countdown.
+    std::function<void()> afterBrowsers;
 
     // Whiteboard.
     Whiteboard &whiteboard() { return *m_whiteboard; }

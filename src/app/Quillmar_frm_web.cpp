@@ -41,6 +41,8 @@ void Quillmar_frm::startBrowsers()
     m_browsersDue = false;
     makeBrowsers();
     m_web->navigateStartPages();
+    if (afterBrowsers)
+        afterBrowsers();
 }
 
 void Quillmar_frm::paintEvent(QPaintEvent *event)

@@ -25,6 +25,10 @@ RecorderApp::RecorderApp(Components components)
     : m_components(std::move(components)), m_captureFields([this] { return createCaptureEngine(); })
 {
     m_window = std::make_unique<Quillmar_frm>(m_state, m_components.platform, *this);
+    // The engine's module takes a good part of a frame to load: it is loaded
+    // while the presenter looks at the window, not in the countdown's last
+    // second.
+    m_window->afterBrowsers = [this] { m_captureFields.CaptureEngine(); };
     m_session = std::make_unique<RecordingSession>(m_captureFields, *this);
     m_controller = std::make_unique<RecordingController>(
         *this, RecordingController::CaptureProcedures{[this] { return startCapture(); },

@@ -31,6 +31,38 @@ const QString CaptureOptions_frm::MouseCursorHelp = QStringLiteral(
     "Capture and include your mouse cursor movements in the video recording. Check only if you need it. Capturing "
     "the mouse cursor uses substantial CPU resources and has lower priority than capturing the slides");
 
+namespace {
+
+// In place of an engine that could not be made: nothing records, and a start
+// says why, so the presenter is told instead of the program failing.
+class MissingScreenCapture : public ScreenCapture {
+public:
+    void StartCapture() override { m_error = QStringLiteral("The screen capture component could not be loaded."); }
+    void PauseCapture() override { m_error.clear(); }
+    void StopCapture() override { m_error.clear(); }
+    int32_t VideoCodecCount() override { return 0; }
+    QString VideoCodecName(int32_t) override { return {}; }
+    int32_t AudioDeviceCount() override { return 0; }
+    QString AudioDeviceName(int32_t) override { return {}; }
+    int32_t AudioLineCount() override { return 0; }
+    QString AudioLineName(int32_t) override { return {}; }
+    QString lastError() const override { return m_error; }
+
+private:
+    QString m_error;
+};
+
+} // namespace
+
+ScreenCapture &CaptureOptionsFields::CaptureEngine()
+{
+    if (!m_engine && m_factory)
+        m_engine = m_factory();
+    if (!m_engine)
+        m_engine = std::make_unique<MissingScreenCapture>();
+    return *m_engine;
+}
+
 UpDownButtons::UpDownButtons(const QString &what, QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);

@@ -31,13 +31,10 @@ public:
     }
 
     // The capture object, created on first use; the same one records every
-    // recording of the run.
-    ScreenCapture &CaptureEngine()
-    {
-        if (!m_engine && m_factory)
-            m_engine = m_factory();
-        return *m_engine;
-    }
+    // recording of the run. When none can be made (the capture module missing
+    // or broken) a stand-in takes its place, whose every start fails with the
+    // reason.
+    ScreenCapture &CaptureEngine();
     bool hasCaptureEngine() const { return m_engine != nullptr; }
 
     QDateTime RecordStartTime;

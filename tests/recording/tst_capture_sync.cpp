@@ -1,7 +1,7 @@
 // Where the capture puts its sound on the video's timeline: pauses, stalls
 // and slow drift, without any device.
 
-#include "platform/capture/FfmpegCaptureSync.h"
+#include "platform/capture/module/FfmpegCaptureSync.h"
 
 #include <QTest>
 

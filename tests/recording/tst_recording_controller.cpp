@@ -26,7 +26,10 @@ struct Rig {
     TestSupport::ScopedAppData appData;
     FakeRecordingHost host;
     FakeScreenCapture *engine = nullptr;
+    bool engineLoads = true; // false: the factory makes none, as when the capture module is missing
     CaptureOptionsFields fields{[this] {
+        if (!engineLoads)
+            return std::unique_ptr<ScreenCapture>();
         auto e = std::make_unique<FakeScreenCapture>();
         engine = e.get();
         return std::unique_ptr<ScreenCapture>(std::move(e));
@@ -86,6 +89,7 @@ private slots:
     void stopSurvivesUnwritableVersionFile();
     void stopOnlyWhileRecording();
     void captureThatDoesNotStartIsSaid();
+    void engineThatCannotBeMadeIsSaid();
 };
 
 void TestRecordingController::refusedWithoutSlides()
@@ -371,6 +375,22 @@ void TestRecordingController::stopOnlyWhileRecording()
     r.controller.toolbar_stop();
     QCOMPARE(r.engine->calls.filter("StopCapture").size(), 0);
     QVERIFY(r.host.dialogs.fileRequests.isEmpty());
+}
+
+// No engine at all (its module could not be loaded): the options window and
+// the countdown go as usual, and the start tells why instead of failing.
+void TestRecordingController::engineThatCannotBeMadeIsSaid()
+{
+    Rig r;
+    r.engineLoads = false;
+    QCOMPARE(r.fields.CaptureEngine().VideoCodecCount(), 0);
+    r.countdownToCapture();
+    QCOMPARE(r.host.state.RecordState, QString("stop"));
+    QCOMPARE(r.texts(), QStringList{"The recording could not start.\r\rThe screen capture component could not be loaded."});
+    QVERIFY(!r.session.clockRunning());
+    QCOMPARE(r.host.panels[1], QString("Ready..."));
+    r.fields.CaptureEngine().StopCapture();
+    QCOMPARE(r.fields.CaptureEngine().lastError(), QString());
 }
 
 void TestRecordingController::captureThatDoesNotStartIsSaid()

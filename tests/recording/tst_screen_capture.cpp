@@ -2,7 +2,7 @@
 // server's null source, files read back by libavformat and GStreamer.
 
 #include "MediaProbe.h"
-#include "platform/capture/FfmpegScreenCapture.h"
+#include "platform/capture/module/FfmpegScreenCapture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/capture/FfmpegCaptureMuxer.h"
+#include "platform/capture/module/FfmpegCaptureMuxer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

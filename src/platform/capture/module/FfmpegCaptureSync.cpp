@@ -1,4 +1,4 @@
-#include "platform/capture/FfmpegCaptureSync.h"
+#include "platform/capture/module/FfmpegCaptureSync.h"
 
 #include <algorithm>
 #include <cmath>

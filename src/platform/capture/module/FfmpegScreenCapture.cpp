@@ -1,11 +1,11 @@
-#include "platform/capture/FfmpegScreenCapture.h"
+#include "platform/capture/module/FfmpegScreenCapture.h"
 
-#include "platform/capture/FfmpegCaptureEncoder.h"
-#include "platform/capture/FfmpegCaptureGrabber.h"
-#include "platform/capture/FfmpegCaptureMuxer.h"
-#include "platform/capture/FfmpegCapturePulse.h"
-#include "platform/capture/FfmpegCaptureQueue.h"
-#include "platform/capture/FfmpegCaptureSync.h"
+#include "platform/capture/module/FfmpegCaptureEncoder.h"
+#include "platform/capture/module/FfmpegCaptureGrabber.h"
+#include "platform/capture/module/FfmpegCaptureMuxer.h"
+#include "platform/capture/module/FfmpegCapturePulse.h"
+#include "platform/capture/module/FfmpegCaptureQueue.h"
+#include "platform/capture/module/FfmpegCaptureSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,11 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int PoolFrames = 12;
 
 } // namespace
-
-std::unique_ptr<ScreenCapture> createFfmpegScreenCapture()
-{
-    return std::make_unique<FfmpegScreenCapture>();
-}
 
 // One recording, from the start that creates its file to the stop that
 // completes it.

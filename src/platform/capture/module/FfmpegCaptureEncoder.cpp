@@ -1,4 +1,4 @@
-#include "platform/capture/FfmpegCaptureEncoder.h"
+#include "platform/capture/module/FfmpegCaptureEncoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,7 +1,7 @@
-#include "platform/capture/FfmpegCaptureGrabber.h"
+#include "platform/capture/module/FfmpegCaptureGrabber.h"
 
-#include "platform/capture/FfmpegCaptureQueue.h"
-#include "platform/capture/FfmpegCaptureSync.h"
+#include "platform/capture/module/FfmpegCaptureQueue.h"
+#include "platform/capture/module/FfmpegCaptureSync.h"
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>

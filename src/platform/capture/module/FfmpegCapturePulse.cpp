@@ -1,4 +1,4 @@
-#include "platform/capture/FfmpegCapturePulse.h"
+#include "platform/capture/module/FfmpegCapturePulse.h"
 
 #include <pulse/pulseaudio.h>
 
