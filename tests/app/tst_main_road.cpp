@@ -1,6 +1,7 @@
 // The main road with the real components: open a deck converted by
 // LibreOffice, record the stage with the microphone while paging, stop, save
 // the package, and play it back in the review window.
+#include "RealProgramFixture.h"
 #include "app/Quillmar_frm.h"
 #include "app/RecorderApp.h"
 #include "core/ProgramState.h"
@@ -47,35 +48,7 @@ QByteArray expectedLog(const QList<QPair<int, QString>> &turns)
     return xml + "</slides>\r\n";
 }
 
-struct Program {
-    TestSupport::ScopedAppData appData;
-    ScriptedMessageBoxes messages;
-    ScriptedDialogs dialogs;
-    RecordingShell shell;
-    X11WindowSystem windows;
-    PulseConnection pulse;
-    PulseMixer mixer{pulse};
-    PulseWaveIn waveIn{pulse};
-    PulseBeeper beeper{pulse};
-    std::unique_ptr<RecorderApp> app;
-
-    Program()
-    {
-        RecorderApp::Components c;
-        c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
-        c.mixer = &mixer;
-        c.waveIn = &waveIn;
-        c.beeper = &beeper;
-        c.captureFactory = [] { return createFfmpegScreenCapture(); };
-        c.sourceNameOfDevice = [this](int device) {
-            return QString::fromUtf8(PulseMixer::sourceNameOfDevice(pulse, device));
-        };
-        app = std::make_unique<RecorderApp>(std::move(c));
-        app->window().endProgram = [] {};
-    }
-    Quillmar_frm &w() { return app->window(); }
-    QString data() const { return appData.dataFolder(); }
-};
+using Program = RealProgram;
 
 } // namespace
 

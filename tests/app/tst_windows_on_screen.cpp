@@ -1,6 +1,7 @@
 // The program's windows as the X server shows them, under a window manager:
 // the real browsers, player and camera, screen grabs rather than widget
 // grabs, and clicks sent through the X server.
+#include "RealProgramFixture.h"
 #include "app/Quillmar_frm.h"
 #include "app/RecorderApp.h"
 #include "audio/mic_frm.h"
@@ -34,31 +35,7 @@
 
 namespace {
 
-struct Program {
-    TestSupport::ScopedAppData appData;
-    ScriptedMessageBoxes messages;
-    ScriptedDialogs dialogs;
-    RecordingShell shell;
-    X11WindowSystem windows;
-    PulseConnection pulse;
-    PulseMixer mixer{pulse};
-    PulseWaveIn waveIn{pulse};
-    PulseBeeper beeper{pulse};
-    std::unique_ptr<RecorderApp> app;
-
-    Program()
-    {
-        RecorderApp::Components c;
-        c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
-        c.mixer = &mixer;
-        c.waveIn = &waveIn;
-        c.beeper = &beeper;
-        c.captureFactory = [] { return createFfmpegScreenCapture(); };
-        app = std::make_unique<RecorderApp>(std::move(c));
-        app->window().endProgram = [] {};
-    }
-    Quillmar_frm &w() { return app->window(); }
-};
+using Program = RealProgram;
 
 QString hexId(WId id)
 {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/Quillmar_frm.h"
+#include "app/RecorderApp.h"
+#include "platform/capture/ScreenCapture.h"
+#include "platform/fakes/widgets/RecordingShell.h"
+#include "platform/fakes/widgets/ScriptedDialogs.h"
+#include "platform/fakes/widgets/ScriptedMessageBoxes.h"
+#include "platform/sound/Beep.h"
+#include "platform/sound/PulseConnection.h"
+#include "platform/sound/PulseMixer.h"
+#include "platform/sound/PulseWaveIn.h"
+#include "platform/x11/WindowSystem.h"
+#include "support/TestSupport.h"
+
+#include <memory>
+
+// The program as main() wires it: the real window system, sound server,
+// capture engine and browsers, with scripted dialogs and message boxes.
+struct RealProgram {
+    TestSupport::ScopedAppData appData;
+    ScriptedMessageBoxes messages;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    X11WindowSystem windows;
+    PulseConnection pulse;
+    PulseMixer mixer{pulse};
+    PulseWaveIn waveIn{pulse};
+    PulseBeeper beeper{pulse};
+    std::unique_ptr<RecorderApp> app;
+
+    RealProgram()
+    {
+        RecorderApp::Components c;
+        c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+        c.mixer = &mixer;
+        c.waveIn = &waveIn;
+        c.beeper = &beeper;
+        c.captureFactory = [] { return createFfmpegScreenCapture(); };
+        c.sourceNameOfDevice = [this](int device) {
+            return QString::fromUtf8(PulseMixer::sourceNameOfDevice(pulse, device));
+        };
+        app = std::make_unique<RecorderApp>(std::move(c));
+        app->window().endProgram = [] {};
+    }
+    Quillmar_frm &w() { return app->window(); }
+    QString data() const { return appData.dataFolder(); }
+};
