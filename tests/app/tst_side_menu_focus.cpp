@@ -35,6 +35,21 @@ bool clickThroughTheServer(QWidget *widget)
            == 0;
 }
 
+// The window shown and active, with that media chosen on the toolbar and only
+// its group of the side menu open.
+bool showWithMedia(Quillmar_frm &w, const char *key)
+{
+    w.Show();
+    w.activateWindow();
+    if (!QTest::qWaitForWindowActive(&w))
+        return false;
+    w.main_TB->click("more");
+    w.main_TB->click(key);
+    for (ExplorerBarGroup *group : w.ebDemo->Groups())
+        group->setState(group->Key() == QLatin1String(key) ? 1 : 0);
+    return true;
+}
+
 } // namespace
 
 // The presenter types on the whiteboard, clicks Bold and a colour in the side
@@ -43,14 +58,7 @@ void TestSideMenuFocus::typeClickBoldTypeAgain()
 {
     MainWindowFixture f(false);
     Quillmar_frm &w = *f.window;
-    w.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.main_TB->click("more");
-    w.main_TB->click("text");
-    for (ExplorerBarGroup *group : w.ebDemo->Groups())
-        group->setState(group->Key() == u"text" ? 1 : 0);
+    QVERIFY(showWithMedia(w, "text"));
     QTRY_VERIFY(w.textBoard_pic->isVisible() && w.textBoard_txt->isVisible());
     w.ebDemo->findChild<QScrollArea *>()->ensureWidgetVisible(w.textBoard_pic);
     QTest::qWait(50);
@@ -102,14 +110,7 @@ void TestSideMenuFocus::textBoxStaysOpenOverAColourCell()
 {
     MainWindowFixture f(false);
     Quillmar_frm &w = *f.window;
-    w.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.main_TB->click("more");
-    w.main_TB->click("draw");
-    for (ExplorerBarGroup *group : w.ebDemo->Groups())
-        group->setState(group->Key() == u"draw" ? 1 : 0);
+    QVERIFY(showWithMedia(w, "draw"));
     auto *textTool = w.Picture2->findChild<QToolButton *>(QStringLiteral("optTools%1").arg(DrawingBoard::TextTool));
     auto *redCell = w.Picture2->findChild<QWidget *>("lblColor5");
     QVERIFY(textTool && redCell);
