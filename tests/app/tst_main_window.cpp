@@ -443,12 +443,15 @@ void TestMainWindow::drawingOutlivesTheSideLayout()
     // The screen shows it too, once the window has been painted again.
     if (auto *scroll = w.ebDemo->findChild<QScrollArea *>())
         scroll->ensureWidgetVisible(w.Picture2);
-    QTest::qWait(200);
+    // The repaint after the scroll reaches the server when the machine gets to it.
     const QPoint at = w.mapToGlobal(QPoint(0, 0));
-    const QImage shown = w.screen()->grabWindow(0, at.x(), at.y(), w.width(), w.height()).toImage();
-    QVERIFY(shown.save(TestSupport::artifactsFolder() + "/main-window-drawing.png"));
     const QPoint line = w.picPaint->mapTo(&w, QPoint(661, 151));
-    QCOMPARE(QColor(shown.pixel(line)), QColor(Qt::red));
+    QImage shown;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shown = w.screen()->grabWindow(0, at.x(), at.y(), w.width(), w.height()).toImage(),
+         QColor(shown.pixel(line)) == QColor(Qt::red)),
+        5000);
+    QVERIFY(shown.save(TestSupport::artifactsFolder() + "/main-window-drawing.png"));
 }
 
 void TestMainWindow::windowModes_data()
