@@ -8,8 +8,12 @@ namespace {
 // The selection frame is always the dotted, unfilled box, whatever style and
 // fill the last operation left set: drawn again it must take the same pixels
 // away, or its dots stay on the board.
+// The floating selection, its frame and the area it was lifted from belong to
+// the whole picture, so that a change of layout while it floats loses nothing
+// of it and leaves no dots of its frame.
 void frameBox(PaintSurface &s, int x1, int y1, int x2, int y2)
 {
+    const PaintSurface::WholePicture whole(s);
     const int fill = s.FillStyle, style = s.DrawStyle;
     s.FillStyle = PaintSurface::FillTransparent;
     s.DrawStyle = PaintSurface::Dotted;
@@ -55,7 +59,10 @@ void DrawingBoard::CommitSelection()
         return;
     PaintSurface &s = picPaint.surface;
     picSelect.Visible = false;
-    s.PaintPicture(picSelect.surface.Image(), picSelect.Left, picSelect.Top);
+    {
+        const PaintSurface::WholePicture whole(s);
+        s.PaintPicture(picSelect.surface.Image(), picSelect.Left, picSelect.Top);
+    }
     s.DrawMode = PaintSurface::XorPen;
     s.DrawWidth = 1;
     frameBox(s, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
@@ -74,6 +81,7 @@ void DrawingBoard::picSelect_MouseDown(int Button, int Shift, double X, double Y
     if (Shift != CtrlKey && SelectionLive) {
         s.DrawStyle = SavedDrawStyle;
         s.DrawMode = PaintSurface::CopyPen;
+        const PaintSurface::WholePicture whole(s);
         s.BoxFilled(picSelect.Left, picSelect.Top, picSelect.Left + picSelect.Width - 1,
                     picSelect.Top + picSelect.Height - 1, s.BackColor());
         SelectionLive = false;
