@@ -7,10 +7,9 @@ namespace {
 
 // The selection frame is always the dotted, unfilled box, whatever style and
 // fill the last operation left set: drawn again it must take the same pixels
-// away, or its dots stay on the board.
-// The floating selection, its frame and the area it was lifted from belong to
-// the whole picture, so that a change of layout while it floats loses nothing
-// of it and leaves no dots of its frame.
+// away, or its dots stay on the board. Like the selection itself and the area
+// it was lifted from, the frame belongs to the whole picture: a change of
+// layout while the selection floats loses nothing and leaves no dots.
 void frameBox(PaintSurface &s, int x1, int y1, int x2, int y2)
 {
     const PaintSurface::WholePicture whole(s);
