@@ -182,6 +182,12 @@ QStringList captionFaults(QWidget *root, int *checked = nullptr)
             faults << where + QStringLiteral(" is cut off by its parent");
             continue;
         }
+        // A framed caption (a status panel) shows its frame whole.
+        auto *framed = qobject_cast<QLabel *>(w);
+        if (framed && framed->frameShape() != QFrame::NoFrame && !parent->rect().contains(w->geometry())) {
+            faults << where + QStringLiteral("'s frame is cut off by its parent");
+            continue;
+        }
         // A caption wholly behind a sibling is out of sight by design (the
         // side layout's button behind the other layouts' surfaces); one that
         // a sibling covers in part is cut.
