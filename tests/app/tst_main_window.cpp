@@ -144,7 +144,9 @@ void TestMainWindow::firstLook()
     const QStringList panels = {"Ready ...", "", "", "", "full", "slides"};
     for (int i = 1; i <= 6; ++i) {
         QCOMPARE(bar->Panel(i), panels.at(i - 1));
-        QVERIFY2(bar->panelLabel(i)->width() * 15 >= 2540, qPrintable(QString::number(i)));
+        // At least 2540 twips, in whole pixels; the six fit the window's width.
+        QVERIFY2(bar->panelLabel(i)->width() >= twipsToPixels(2540), qPrintable(QString::number(i)));
+        QVERIFY2(bar->rect().contains(bar->panelLabel(i)->geometry()), qPrintable(QString::number(i)));
     }
     QCOMPARE(f.window->myWindowMode, QString("full"));
     QCOMPARE(f.window->myMediaType, QString("slides"));
