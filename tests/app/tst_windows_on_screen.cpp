@@ -428,11 +428,14 @@ QList<QPair<QString, QRect>> childWindows(const QString &id)
     return children;
 }
 
-QString parentWindow(const QString &id)
+// The window the manager has put a top-level window into; empty while it
+// still lies on the root.
+QString frameWindow(const QString &id)
 {
-    const QRegularExpressionMatch m = QRegularExpression(R"(Parent window id: (0x[0-9a-f]+))")
-                                          .match(TestSupport::runCommand("xwininfo", {"-children", "-id", id}));
-    return m.captured(1);
+    const QString info = TestSupport::runCommand("xwininfo", {"-children", "-id", id});
+    const QString root = QRegularExpression(R"(Root window id: (0x[0-9a-f]+))").match(info).captured(1);
+    const QString parent = QRegularExpression(R"(Parent window id: (0x[0-9a-f]+))").match(info).captured(1);
+    return parent == root ? QString() : parent;
 }
 
 } // namespace
@@ -477,7 +480,7 @@ void TestWindowsOnScreen::messageBoxTitlesWhole()
         // window is the title's label.
         const QString client = hexId(box->winId());
         QString frame;
-        QTRY_VERIFY(!(frame = parentWindow(client)).isEmpty() && frame != parentWindow(frame));
+        QTRY_VERIFY(!(frame = frameWindow(client)).isEmpty());
         QRect clientRect;
         QString titleBar;
         QTRY_VERIFY([&] {
