@@ -171,8 +171,9 @@ void Quillmar_frm::buildBottomRow()
     Image3->setCursor(Qt::PointingHandCursor);
     Image3->installEventFilter(this);
 
-    // Each panel is at least 2540 twips wide.
-    StatusBar1 = new StatusBar(6, int(std::ceil(2540 / TwipsPerPixel)), this);
+    // Each panel is at least 2540 twips wide, in whole pixels as the window's
+    // geometry is: six of them rounded up would run 5 pixels past its edge.
+    StatusBar1 = new StatusBar(6, twipsToPixels(2540), this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setGeometry(twipsRect(0, 7620, 15225, 375));
     StatusBar1->setPanel(1, QStringLiteral("Ready ..."));

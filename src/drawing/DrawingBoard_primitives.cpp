@@ -96,6 +96,9 @@ void DrawingBoard::StampBrush(int Tip, double X, double Y)
 void DrawingBoard::DrawBezierCurve(bool Init, bool Final, double X, double Y)
 {
     PaintSurface &s = picPaint.surface;
+    // A pending curve may outlive a change of layout: its preview toggles and
+    // its final stroke keep to the same pixels whatever the board shows.
+    const PaintSurface::WholePicture whole(s);
     const int scale = picPaint.ScaleMode;
     picPaint.ScaleMode = 3;
     if (Init) {
@@ -121,6 +124,9 @@ void DrawingBoard::DrawBezierCurve(bool Init, bool Final, double X, double Y)
 void DrawingBoard::DrawPolygonShape(bool Finish, bool LastOnly)
 {
     PaintSurface &s = picPaint.surface;
+    // As for the curve: the polygon's edges may span a wider layout than the
+    // one it is finished in.
+    const PaintSurface::WholePicture whole(s);
     const int n = int(PolygonPoints.size()) - 1;
     if (!Finish) {
         if (n < 1)

@@ -7,9 +7,12 @@ namespace {
 
 // The selection frame is always the dotted, unfilled box, whatever style and
 // fill the last operation left set: drawn again it must take the same pixels
-// away, or its dots stay on the board.
+// away, or its dots stay on the board. Like the selection itself and the area
+// it was lifted from, the frame belongs to the whole picture: a change of
+// layout while the selection floats loses nothing and leaves no dots.
 void frameBox(PaintSurface &s, int x1, int y1, int x2, int y2)
 {
+    const PaintSurface::WholePicture whole(s);
     const int fill = s.FillStyle, style = s.DrawStyle;
     s.FillStyle = PaintSurface::FillTransparent;
     s.DrawStyle = PaintSurface::Dotted;
@@ -55,7 +58,10 @@ void DrawingBoard::CommitSelection()
         return;
     PaintSurface &s = picPaint.surface;
     picSelect.Visible = false;
-    s.PaintPicture(picSelect.surface.Image(), picSelect.Left, picSelect.Top);
+    {
+        const PaintSurface::WholePicture whole(s);
+        s.PaintPicture(picSelect.surface.Image(), picSelect.Left, picSelect.Top);
+    }
     s.DrawMode = PaintSurface::XorPen;
     s.DrawWidth = 1;
     frameBox(s, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
@@ -74,6 +80,7 @@ void DrawingBoard::picSelect_MouseDown(int Button, int Shift, double X, double Y
     if (Shift != CtrlKey && SelectionLive) {
         s.DrawStyle = SavedDrawStyle;
         s.DrawMode = PaintSurface::CopyPen;
+        const PaintSurface::WholePicture whole(s);
         s.BoxFilled(picSelect.Left, picSelect.Top, picSelect.Left + picSelect.Width - 1,
                     picSelect.Top + picSelect.Height - 1, s.BackColor());
         SelectionLive = false;

@@ -90,13 +90,13 @@ QImage PaintSurface::copyRegion(int x, int y, int width, int height) const
     out.fill(toRgb(m_backColor));
     for (int row = 0; row < out.height(); ++row) {
         const int sy = y + row;
-        if (sy < 0 || sy >= m_height)
+        if (sy < 0 || sy >= drawBottom())
             continue;
         const QRgb *src = reinterpret_cast<const QRgb *>(m_image.constScanLine(sy));
         QRgb *dst = reinterpret_cast<QRgb *>(out.scanLine(row));
         for (int col = 0; col < out.width(); ++col) {
             const int sx = x + col;
-            if (sx >= 0 && sx < m_width)
+            if (sx >= 0 && sx < drawRight())
                 dst[col] = src[sx];
         }
     }
@@ -108,10 +108,10 @@ void PaintSurface::PaintPicture(const QImage &picture, int x, int y)
     if (picture.isNull())
         return;
     const QImage src = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
-    const int x0 = std::max(0, x), x1 = std::min(m_width, x + src.width());
+    const int x0 = std::max(0, x), x1 = std::min(drawRight(), x + src.width());
     if (x0 >= x1)
         return;
-    for (int row = std::max(0, y); row < std::min(m_height, y + src.height()); ++row) {
+    for (int row = std::max(0, y); row < std::min(drawBottom(), y + src.height()); ++row) {
         const QRgb *s = reinterpret_cast<const QRgb *>(src.constScanLine(row - y));
         QRgb *d = reinterpret_cast<QRgb *>(m_image.scanLine(row));
         std::memcpy(d + x0, s + (x0 - x), size_t(x1 - x0) * sizeof(QRgb));
@@ -123,8 +123,9 @@ void PaintSurface::PaintPicture(const QImage &picture, int x, int y)
 void PaintSurface::markPen(int x, int y)
 {
     const int w = std::max(DrawWidth, 1);
+    const int right = drawRight(), bottom = drawBottom();
     if (w == 1) {
-        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        if (x < 0 || y < 0 || x >= right || y >= bottom)
             return;
         mark(at(x, y), MaskPen);
         return;
@@ -137,7 +138,7 @@ void PaintSurface::markPen(int x, int y)
             if ((dx - c) * (dx - c) + (dy - c) * (dy - c) > r2)
                 continue;
             const int px = x + dx, py = y + dy;
-            if (px < 0 || py < 0 || px >= m_width || py >= m_height)
+            if (px < 0 || py < 0 || px >= right || py >= bottom)
                 continue;
             mark(at(px, py), MaskPen);
         }
@@ -145,7 +146,7 @@ void PaintSurface::markPen(int x, int y)
 
 void PaintSurface::markFill(int x, int y)
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    if (x < 0 || y < 0 || x >= drawRight() || y >= drawBottom())
         return;
     const size_t i = at(x, y);
     if (m_mask[i] == MaskNone)
@@ -192,7 +193,7 @@ void PaintSurface::fillInterior(const QVector<QPointF> &polygon)
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
     }
-    const int y0 = std::max(0, int(std::floor(top))), y1 = std::min(m_height - 1, int(std::ceil(bottom)));
+    const int y0 = std::max(0, int(std::floor(top))), y1 = std::min(drawBottom() - 1, int(std::ceil(bottom)));
     std::vector<double> xs;
     for (int y = y0; y <= y1; ++y) {
         const double yc = y + 0.5;
@@ -205,7 +206,7 @@ void PaintSurface::fillInterior(const QVector<QPointF> &polygon)
         std::sort(xs.begin(), xs.end());
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
             const int from = std::max(0, int(std::ceil(xs[i] - 0.5)));
-            const int to = std::min(m_width, int(std::ceil(xs[i + 1] - 0.5)));
+            const int to = std::min(drawRight(), int(std::ceil(xs[i + 1] - 0.5)));
             for (int x = from; x < to; ++x)
                 markFill(x, y);
         }
@@ -364,7 +365,7 @@ void PaintSurface::Circle(double cx, double cy, double radius, double aspect)
     }
     markPath(path);
     if (FillStyle != FillTransparent && rx > 0 && ry > 0) {
-        const int y0 = std::max(0, int(std::floor(cy - ry))), y1 = std::min(height() - 1, int(std::ceil(cy + ry)));
+        const int y0 = std::max(0, int(std::floor(cy - ry))), y1 = std::min(drawBottom() - 1, int(std::ceil(cy + ry)));
         for (int y = y0; y <= y1; ++y) {
             const double dy = (y - cy) / ry;
             if (dy * dy >= 1.0)

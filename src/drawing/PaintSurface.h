@@ -43,6 +43,25 @@ public:
     // hold it and never shrinks, so what lies beyond a narrower area is kept
     // and shows again when the area widens.
     void setShownSize(int width, int height);
+    // While one lives, figures are drawn on and copied from the whole picture,
+    // not only the shown area: what stays pending across a change of the
+    // shown area (a polygon, a curve, the floating selection) is then taken
+    // away and finished where it was drawn, however wide the board is by then.
+    class WholePicture {
+    public:
+        explicit WholePicture(PaintSurface &surface) : m_surface(surface), m_was(surface.m_whole)
+        {
+            surface.m_whole = true;
+        }
+        ~WholePicture() { m_surface.m_whole = m_was; }
+        WholePicture(const WholePicture &) = delete;
+        WholePicture &operator=(const WholePicture &) = delete;
+
+    private:
+        PaintSurface &m_surface;
+        bool m_was;
+    };
+
     // The background picture shown under the drawing (a null image: none).
     // Pixels still showing the old base take the new one; drawn pixels stay.
     void setPicture(const QImage &picture);
@@ -116,6 +135,9 @@ private:
 
     void rebuildBase();
     QRect shownRect() const { return QRect(0, 0, m_width, m_height); }
+    // Where figures land: the shown area, or the whole picture.
+    int drawRight() const { return m_whole ? m_image.width() : m_width; }
+    int drawBottom() const { return m_whole ? m_image.height() : m_height; }
     size_t at(int x, int y) const { return size_t(y) * m_stride + x; }
     // A pixel joins the figure once; pen marks win over fill marks.
     void mark(size_t i, uint8_t kind)
@@ -136,6 +158,7 @@ private:
     QImage m_image;
     int m_width = 1, m_height = 1;
     int m_stride = 1; // the picture's width, for the mask
+    bool m_whole = false;
     QImage m_base;
     QImage m_picture;
     quint32 m_backColor;

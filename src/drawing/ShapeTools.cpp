@@ -119,7 +119,13 @@ private:
         const int x1 = b.StartX, y1 = b.StartY, x2 = end.x(), y2 = end.y();
         const bool empty = x1 == x2 && y1 == y2;
         switch (m_id) {
-        case DrawingBoard::SelectArea: s.Box(x1, y1, x2, y2, b.boardBackColor()); break;
+        case DrawingBoard::SelectArea: {
+            // The band becomes the floating selection's frame, which belongs
+            // to the whole picture.
+            const PaintSurface::WholePicture whole(s);
+            s.Box(x1, y1, x2, y2, b.boardBackColor());
+            break;
+        }
         case DrawingBoard::LineTool: s.Line(x1, y1, x2, y2); break;
         case DrawingBoard::RectangleTool:
             if (!empty)
@@ -170,6 +176,7 @@ private:
             sel.Visible = true;
             sel.surface.resize(sel.Width, sel.Height);
             sel.surface.Cls();
+            const PaintSurface::WholePicture whole(s);
             sel.surface.PaintPicture(s.copyRegion(sel.Left, sel.Top, sel.Width, sel.Height), 0, 0);
             b.SelectionLive = true;
         }

@@ -22,6 +22,14 @@ constexpr int ZoomStep = 10;
 
 const QString VideoPlaceholder = QStringLiteral("Video URL");
 
+// The address box and the bar below it span the panel: the side menu may
+// give a panel less than its design width (its scroll bar takes a part).
+void fitToPanel(const QWidget &panel, QLineEdit *box, QWidget *bar)
+{
+    box->setGeometry(4, 4, panel.width() - 8, 24);
+    bar->setGeometry(0, 31, panel.width(), 32);
+}
+
 QLineEdit *addressBox(QWidget &panel, const char *name, const QString &text, const QString &accessibleName)
 {
     auto *box = new QLineEdit(text, &panel);
@@ -85,6 +93,9 @@ WebPanels::WebPanels(QWidget &PicWeb, QWidget &yt_pic, std::function<bool()> ctr
     Command3->setIcon(PanelArt::picture(QStringLiteral("youtube")));
     Command3->setGeometry(4, 96, 32, 28);
     connect(Command3, &QPushButton::clicked, this, &WebPanels::Command3_Click);
+
+    PicWeb.installEventFilter(this);
+    yt_pic.installEventFilter(this);
 
     Timer1.setInterval(5);
     connect(&Timer1, &QTimer::timeout, this, &WebPanels::Timer1_Timer);
@@ -202,6 +213,12 @@ void WebPanels::yturl_txt_LostFocus()
 
 bool WebPanels::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize) {
+        if (watched == http_txt->parentWidget())
+            fitToPanel(*http_txt->parentWidget(), http_txt, web_TB);
+        else if (watched == yturl_txt->parentWidget())
+            fitToPanel(*yturl_txt->parentWidget(), yturl_txt, asxToolbar1);
+    }
     if (watched == http_txt && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)

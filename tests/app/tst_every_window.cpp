@@ -5,8 +5,10 @@
 #include "audio/mic_frm.h"
 #include "app/frmAbout.h"
 #include "media/CameraPanel.h"
+#include "media/WebPanels.h"
 #include "platform/widgets/AsxToolbar.h"
 #include "platform/widgets/ExplorerBar.h"
+#include "platform/widgets/StatusBar.h"
 #include "recording/CaptureOptions_frm.h"
 #include "recording/FullScreen_frm.h"
 
@@ -19,6 +21,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTextDocumentFragment>
 #include <QToolButton>
@@ -175,6 +182,12 @@ QStringList captionFaults(QWidget *root, int *checked = nullptr)
             faults << where + QStringLiteral(" is cut off by its parent");
             continue;
         }
+        // A framed caption (a status panel) shows its frame whole.
+        auto *framed = qobject_cast<QLabel *>(w);
+        if (framed && framed->frameShape() != QFrame::NoFrame && !parent->rect().contains(w->geometry())) {
+            faults << where + QStringLiteral("'s frame is cut off by its parent");
+            continue;
+        }
         // A caption wholly behind a sibling is out of sight by design (the
         // side layout's button behind the other layouts' surfaces); one that
         // a sibling covers in part is cut.
@@ -194,6 +207,43 @@ QStringList captionFaults(QWidget *root, int *checked = nullptr)
     return faults;
 }
 
+// What of a side-menu panel runs past what the menu shows: a control cut by
+// the panel's right edge or lying under the menu's scroll bar, and the edges
+// of the panel's group. The menu shows its viewport; what scrolls out of it
+// at the top or bottom is only scrolled away.
+QStringList sideMenuFaults(QWidget *panel, QScrollArea *scroll)
+{
+    QStringList faults;
+    QWidget *viewport = scroll->viewport();
+    const auto outside = [&](QWidget *w) {
+        const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        return r.left() < 0 || r.right() >= viewport->width();
+    };
+    for (QWidget *group = panel; group; group = group->parentWidget()) {
+        if (qobject_cast<ExplorerBarGroup *>(group)) {
+            if (outside(group))
+                faults << pathOf(group) + QStringLiteral(" runs past the menu's viewport");
+            break;
+        }
+    }
+    for (QWidget *w : panel->findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+                             || qobject_cast<QGroupBox *>(w) || qobject_cast<QLabel *>(w)
+                             || qobject_cast<QAbstractSlider *>(w) || qobject_cast<QComboBox *>(w);
+        if (!control || !w->isVisibleTo(panel))
+            continue;
+        const QRect inPanel(w->mapTo(panel, QPoint(0, 0)), w->size());
+        // Below the panel's visible area by design (the web panel's zoom label).
+        if (!panel->rect().intersects(inPanel))
+            continue;
+        if (inPanel.left() < 0 || inPanel.right() >= panel->width())
+            faults << pathOf(w) + QStringLiteral(" is cut by the panel's edge");
+        else if (outside(w))
+            faults << pathOf(w) + QStringLiteral(" runs under the menu's scroll bar");
+    }
+    return faults;
+}
+
 } // namespace
 
 class TestEveryWindow : public QObject {
@@ -203,6 +253,7 @@ private slots:
     void cleanupTestCase();
     void captionsFit_data();
     void captionsFit();
+    void longMenuShowsTheAddressBoxesWhole();
     void mainWindowCaptionsInEachLayout_data();
     void mainWindowCaptionsInEachLayout();
     void windowsShowTheirRoleAndTitle_data();
@@ -286,6 +337,11 @@ void TestEveryWindow::captionsFit()
         QVERIFY(panel->isVisibleTo(root));
         int checked = 0;
         faults = captionFaults(panel, &checked);
+        auto *scroll = root->findChild<ExplorerBar *>()->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        // Every group open: the column scrolls, the scroll bar takes its part.
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        faults << sideMenuFaults(panel, scroll);
         // The whiteboard's, the web and the YouTube panels show pictures only.
         const QStringList pictureOnly{"textBoard_pic", "PicWeb", "yt_pic"};
         if (!pictureOnly.contains(part))
@@ -305,6 +361,41 @@ void TestEveryWindow::captionsFit()
         TestSupport::saveScreenshot(shown, QStringLiteral("captions-%1.png").arg(tag));
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// The long menu as the screen shows it, scrolled to the web and the YouTube
+// panels: each address box lies beside the scroll bar, and its right end
+// shows on screen as the box draws itself, not the scroll bar over it.
+void TestEveryWindow::longMenuShowsTheAddressBoxesWhole()
+{
+    Quillmar_frm &w = m_program->app->window();
+    // The other windows shown lie over the main window.
+    w.raise();
+    auto *scroll = w.ebDemo->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    for (QLineEdit *box : {w.webPanels().http_txt, w.webPanels().yturl_txt}) {
+        scroll->ensureWidgetVisible(box);
+        const QRect boxOnScreen(box->mapToGlobal(QPoint(0, 0)), box->size());
+        const QRect barOnScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        QVERIFY2(boxOnScreen.right() < barOnScreen.left(), qPrintable(box->objectName()));
+        const QImage own = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint at = boxOnScreen.topLeft() - w.frameGeometry().topLeft();
+        // The share of the box's last 16 columns that the screen shows alike.
+        const auto rightEndShown = [&] {
+            const QImage screen = TestSupport::grabScreen(&w).convertToFormat(QImage::Format_RGB32);
+            int same = 0, all = 0;
+            for (int y = 0; y < own.height(); ++y)
+                for (int x = own.width() - 16; x < own.width(); ++x, ++all) {
+                    const QRgb a = own.pixel(x, y), b = screen.pixel(at.x() + x, at.y() + y);
+                    same += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) < 24;
+                }
+            return double(same) / all;
+        };
+        QTRY_VERIFY2(rightEndShown() > 0.9, qPrintable(box->objectName() + ": " + QString::number(rightEndShown())));
+        TestSupport::saveScreenGrab(&w, QStringLiteral("long-menu-%1.png").arg(box->objectName()));
+    }
 }
 
 void TestEveryWindow::mainWindowCaptionsInEachLayout_data()

@@ -74,6 +74,7 @@ private slots:
     void missingGroupInShortForm();
     void drawingBoardOnTheStage();
     void drawingOutlivesTheSideLayout();
+    void polygonFinishedAcrossALayoutChange();
     void windowModes_data();
     void windowModes();
     void layoutsAfterEachOther();
@@ -143,7 +144,9 @@ void TestMainWindow::firstLook()
     const QStringList panels = {"Ready ...", "", "", "", "full", "slides"};
     for (int i = 1; i <= 6; ++i) {
         QCOMPARE(bar->Panel(i), panels.at(i - 1));
-        QVERIFY2(bar->panelLabel(i)->width() * 15 >= 2540, qPrintable(QString::number(i)));
+        // At least 2540 twips, in whole pixels; the six fit the window's width.
+        QVERIFY2(bar->panelLabel(i)->width() >= twipsToPixels(2540), qPrintable(QString::number(i)));
+        QVERIFY2(bar->rect().contains(bar->panelLabel(i)->geometry()), qPrintable(QString::number(i)));
     }
     QCOMPARE(f.window->myWindowMode, QString("full"));
     QCOMPARE(f.window->myMediaType, QString("slides"));
@@ -452,6 +455,75 @@ void TestMainWindow::drawingOutlivesTheSideLayout()
          QColor(shown.pixel(line)) == QColor(Qt::red)),
         5000);
     QVERIFY(shown.save(TestSupport::artifactsFolder() + "/main-window-drawing.png"));
+}
+
+// A polygon clicked out to x = 700 on the full stage, finished by a double
+// click once "Media beside the camera" has narrowed the board, is whole and
+// alone on the picture when "Media only" widens it again, and so on screen.
+void TestMainWindow::polygonFinishedAcrossALayoutChange()
+{
+    MainWindowFixture f;
+    Quillmar_frm &w = *f.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.main_TB_ButtonClick("more");
+    w.main_TB_ButtonClick("draw");
+    DrawingBoard &board = w.board();
+    QLabel *beside = w.findChild<QLabel *>("Picture4");
+    QLabel *mediaOnly = w.findChild<QLabel *>("Picture26");
+    QVERIFY(beside && mediaOnly);
+    QTest::mouseClick(mediaOnly, Qt::LeftButton);
+    QTRY_COMPARE(board.surface().width(), 745);
+    auto *polygon = w.Picture2->findChild<QToolButton *>("optTools12");
+    QVERIFY(polygon);
+    if (auto *scroll = w.ebDemo->findChild<QScrollArea *>())
+        scroll->ensureWidgetVisible(polygon);
+    QTest::mouseClick(polygon, Qt::LeftButton);
+    QCOMPARE(board.ActiveTool, int(DrawingBoard::PolygonTool));
+    // The board's picture starts one pixel inside the view's border. Clicks
+    // go in through the window, so a double click comes as the system sends
+    // it: a press, then the double click.
+    const auto onView = [](int x, int y) { return QPoint(x + 1, y + 1); };
+    const auto inWindow = [&](int x, int y) { return w.picPaint->mapTo(&w, onView(x, y)); };
+    for (const QPoint p : {QPoint(400, 100), QPoint(700, 100), QPoint(650, 300)})
+        QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, inWindow(p.x(), p.y()));
+    QVERIFY(board.PolygonActive);
+
+    QTest::mouseClick(beside, Qt::LeftButton);
+    QTRY_COMPARE(board.surface().width(), 558);
+    QTest::mouseDClick(w.windowHandle(), Qt::LeftButton, {}, inWindow(450, 300));
+    QVERIFY(!board.PolygonActive);
+    QTest::mouseClick(mediaOnly, Qt::LeftButton);
+    QTRY_COMPARE(board.surface().width(), 745);
+
+    QCOMPARE(board.PolygonPoints.mid(0, 4),
+             (QVector<QPoint>{QPoint(400, 100), QPoint(700, 100), QPoint(650, 300), QPoint(450, 300)}));
+    PaintSurface alone(DrawingBoard::PictureWidth, DrawingBoard::PictureHeight, board.boardBackColor());
+    alone.DrawWidth = board.LineWidthIndex + 1;
+    alone.ForeColor = board.drawingColor();
+    alone.Polygon(board.PolygonPoints);
+    QCOMPARE(board.surface().Image(), alone.Image());
+    for (int x = 450; x <= 650; x += 10)
+        QCOMPARE(board.surface().GetPixel(x, 300), qint64(board.drawingColor()));
+
+    // What the X server shows of the board: that same polygon, nothing else.
+    if (auto *scroll = w.ebDemo->findChild<QScrollArea *>())
+        scroll->ensureWidgetVisible(w.Picture2);
+    const QImage expected = alone.Image().copy(0, 0, 745, 418);
+    const auto differing = [&] {
+        const QPoint at = w.picPaint->mapToGlobal(onView(0, 0));
+        const QImage shown =
+            w.screen()->grabWindow(0, at.x(), at.y(), 745, 418).toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                n += (shown.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff);
+        return n;
+    };
+    QTRY_COMPARE(differing(), 0);
+    const QPoint at = w.mapToGlobal(QPoint(0, 0));
+    QVERIFY(w.screen()->grabWindow(0, at.x(), at.y(), w.width(), w.height()).save(
+        TestSupport::artifactsFolder() + "/board-polygon-across-layouts.png"));
 }
 
 void TestMainWindow::windowModes_data()

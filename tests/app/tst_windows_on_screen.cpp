@@ -22,7 +22,9 @@
 #include "recording/FullScreen_frm.h"
 #include "recording/preview_frm.h"
 #include "support/TestSupport.h"
+#include "platform/widgets/MessageBox.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QProcess>
@@ -120,6 +122,8 @@ private slots:
     void reviewPlaysAfterAWebPage();
     void cameraWindowWithoutPicture();
     void screenshots();
+    void messageBoxTitlesWhole_data();
+    void messageBoxTitlesWhole();
 
 private:
     // Opens the review window on the fixture package and runs `whilePlaying`
@@ -405,6 +409,97 @@ void TestWindowsOnScreen::screenshots()
     shoot(&w.aboutBox(), "about-box.png");
     shoot(&p.app->fullScreenWindow(), "screen-mode-window.png");
     // The review window playing is taken by reviewButtonsAboveTheVideo.
+}
+
+namespace {
+
+// The window manager's windows of a top-level window's frame, from xwininfo:
+// id, size and place in the parent, one per line under `id`.
+QList<QPair<QString, QRect>> childWindows(const QString &id)
+{
+    QList<QPair<QString, QRect>> children;
+    const QRegularExpression line(R"((0x[0-9a-f]+) .*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+[-+]\d+[-+]\d+$)");
+    for (const QString &l : TestSupport::runCommand("xwininfo", {"-children", "-id", id}).split(u'\n')) {
+        const QRegularExpressionMatch m = line.match(l.trimmed());
+        if (m.hasMatch())
+            children << qMakePair(m.captured(1), QRect(m.captured(4).toInt(), m.captured(5).toInt(),
+                                                       m.captured(2).toInt(), m.captured(3).toInt()));
+    }
+    return children;
+}
+
+// The window the manager has put a top-level window into; empty while it
+// still lies on the root.
+QString frameWindow(const QString &id)
+{
+    const QString info = TestSupport::runCommand("xwininfo", {"-children", "-id", id});
+    const QString root = QRegularExpression(R"(Root window id: (0x[0-9a-f]+))").match(info).captured(1);
+    const QString parent = QRegularExpression(R"(Parent window id: (0x[0-9a-f]+))").match(info).captured(1);
+    return parent == root ? QString() : parent;
+}
+
+} // namespace
+
+void TestWindowsOnScreen::messageBoxTitlesWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title"); // empty: the application's title
+    QTest::newRow("application title") << "Couldn't select device!" << QString();
+    QTest::newRow("short title") << "Please click Open button to load your slides before recording!" << "Vantorel";
+    QTest::newRow("one-word text") << "Saved." << QString();
+}
+
+// A message box over the main window, under the window manager: the frame's
+// title label, as the X server has it, holds the whole title in the
+// manager's font (openbox's default: sans, 8 points, bold).
+void TestWindowsOnScreen::messageBoxTitlesWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    Program p;
+    Quillmar_frm &w = p.w();
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QString shownTitle = title.isEmpty() ? applicationTitle() : title;
+    QFont wmFont(QStringLiteral("Sans"));
+    wmFont.setPointSize(8);
+    wmFont.setBold(true);
+    const int needed = QFontMetrics(wmFont).horizontalAdvance(shownTitle);
+    int label = -1;
+    QtMessageBoxes boxes;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = nullptr;
+        const auto closeAnyway = qScopeGuard([&] {
+            if (box)
+                box->close();
+        });
+        QTRY_VERIFY((box = QApplication::activeModalWidget()));
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->windowTitle(), shownTitle);
+        // The frame holds the box and, above it, the title bar, whose widest
+        // window is the title's label.
+        const QString client = hexId(box->winId());
+        QString frame;
+        QTRY_VERIFY(!(frame = frameWindow(client)).isEmpty());
+        QRect clientRect;
+        QString titleBar;
+        QTRY_VERIFY([&] {
+            const auto children = childWindows(frame);
+            for (const auto &[id, r] : children)
+                if (id == client)
+                    clientRect = r;
+            for (const auto &[id, r] : children)
+                if (r.bottom() < clientRect.top() && r.width() >= clientRect.width() / 2 && r.height() > 8)
+                    titleBar = id;
+            return !titleBar.isEmpty();
+        }());
+        for (const auto &[id, r] : childWindows(titleBar))
+            label = std::max(label, r.width());
+        TestSupport::saveScreenGrab(box, QStringLiteral("message-box-%1.png")
+                                             .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+    });
+    boxes.MsgBox(&w, text, MsgButtons::OK, MsgIcon::Exclamation, title);
+    QVERIFY2(label >= needed + 4, qPrintable(QStringLiteral("label %1, title %2").arg(label).arg(needed)));
 }
 
 QTEST_MAIN(TestWindowsOnScreen)

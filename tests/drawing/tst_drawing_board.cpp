@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 constexpr quint32 Back = DrawingBoard::DesignBackColor;
@@ -100,6 +102,8 @@ private slots:
     void eraseOrBackgroundUnderFloatingSelection_data();
     void eraseOrBackgroundUnderFloatingSelection();
     void pictureOutlivesANarrowLayout();
+    void pendingWorkAcrossALayoutChange_data();
+    void pendingWorkAcrossALayoutChange();
     void bandsLeaveNothingBehind_data();
     void bandsLeaveNothingBehind();
     void selectPressLeavesNoStrayPixel();
@@ -808,6 +812,88 @@ void TestDrawingBoard::pictureOutlivesANarrowLayout()
     ref.b.setBoardSize(11205, 6300);
     ref.b.Option1_Click();
     QCOMPARE(t.s().Image(), ref.s().Image());
+}
+
+namespace {
+
+constexpr int FullTwips = 11205, SideTwips = 8400; // 745 and 558 pixels inside the border
+
+constexpr quint32 Navy = 0x800000;
+
+// Polygon, curve or floating selection begun on a board of one width and, once
+// `between` has run, finished; each reaches past the side layout's right edge.
+void pendingWork(Board &t, const QString &work, int beganTwips, const std::function<void()> &between)
+{
+    DrawingBoard &b = t.b;
+    b.setBoardSize(FullTwips, 6300);
+    t.s().BoxFilled(500, 100, 540, 140, Red);
+    b.setBoardSize(beganTwips, 6300);
+    if (work == u"polygon") {
+        t.tool(DrawingBoard::PolygonTool);
+        t.drag(QPoint(400, 100), QPoint(700, 100));
+        t.drag(QPoint(540, 300), QPoint(650, 300));
+    } else if (work == u"curve") {
+        t.tool(DrawingBoard::Curve);
+        t.drag(QPoint(520, 200), QPoint(560, 230));
+    } else {
+        t.tool(DrawingBoard::SelectArea);
+        t.drag(QPoint(480, 80), QPoint(700, 160));
+        // Moved 40 to the right: the red square then straddles the side edge.
+        b.picSelect_MouseDown(1, 0, 5, 5);
+        b.picSelect_MouseMove(1, 0, 45, 5);
+        b.picSelect_MouseUp(1, 0, 45, 5);
+    }
+    between();
+    if (work != u"selection")
+        b.lblColor_MouseDown(12, 1, 0, 0, 0); // navy: the preview is drawn again in the new pen
+    if (work == u"polygon")
+        t.click(QPoint(450, 300));
+    b.picPaint_DblClick();
+    b.setBoardSize(FullTwips, 6300);
+}
+
+} // namespace
+
+void TestDrawingBoard::pendingWorkAcrossALayoutChange_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<int>("began");
+    QTest::addColumn<int>("finished");
+    for (const char *work : {"polygon", "curve", "selection"}) {
+        QTest::addRow("%s, narrowed", work) << QString::fromLatin1(work) << FullTwips << SideTwips;
+        QTest::addRow("%s, widened", work) << QString::fromLatin1(work) << SideTwips << FullTwips;
+    }
+}
+
+// Whatever the board shows when pending work is finished, the whole picture
+// ends as it would on a board that kept the full width: the figure whole and
+// no trace of its preview or frame.
+void TestDrawingBoard::pendingWorkAcrossALayoutChange()
+{
+    QFETCH(QString, work);
+    QFETCH(int, began);
+    QFETCH(int, finished);
+    Board t, ref;
+    pendingWork(t, work, began, [&] { t.b.setBoardSize(finished, 6300); });
+    pendingWork(ref, work, FullTwips, [] {});
+    QVERIFY(!t.b.PolygonActive);
+    QVERIFY(!t.b.imgBezier[0].Visible);
+    QVERIFY(!t.b.picSelect.Visible);
+    QCOMPARE(t.b.UndoIndex, qint16(1));
+    QCOMPARE(t.s().Image(), ref.s().Image());
+    // And the reference itself holds the figure across the side edge.
+    const PaintSurface &r = ref.s();
+    if (work == u"polygon") {
+        for (int x = 450; x <= 650; x += 10)
+            QCOMPARE(r.GetPixel(x, 300), qint64(Navy));
+    } else if (work == u"curve") {
+        QVERIFY(countColour(r, Navy, QRect(0, 0, 558, 418)) > 0);
+        QVERIFY(countColour(r, Navy, QRect(558, 0, 187, 418)) > 0);
+    } else {
+        QCOMPARE(countColour(r, Red), 41 * 41);
+        QCOMPARE(countColour(r, Red, QRect(540, 100, 41, 41)), 41 * 41);
+    }
+    QCOMPARE(countColour(r, Back) + countColour(r, Navy) + countColour(r, Red), 745 * 418);
 }
 
 void TestDrawingBoard::bandsLeaveNothingBehind_data()

@@ -13,7 +13,7 @@ ExplorerBarItem::ExplorerBarItem(ExplorerBar *bar, const QString &key, const QSt
                                  QWidget *parent)
     : QWidget(parent), m_bar(bar), m_key(key), m_text(text), m_kind(kind), m_layout(new QVBoxLayout(this))
 {
-    m_layout->setContentsMargins(kind == Link ? 12 : 2, 1, 2, 1);
+    m_layout->setContentsMargins(kind == Link ? 12 : 0, 1, kind == Link ? 2 : 0, 1);
     setObjectName(key);
     if (kind == Link) {
         auto *link = new QPushButton(text, this);
@@ -58,8 +58,16 @@ void ExplorerBarItem::setControl(QWidget *control)
     m_control = control;
     if (control) {
         control->setParent(this);
-        m_layout->addWidget(control, 0, Qt::AlignLeft | Qt::AlignTop);
-        control->setFixedSize(control->size());
+        // The control keeps its height and, where the column has the room,
+        // its width; where the scroll bar leaves less, it takes what there
+        // is, so that nothing of the menu runs under the scroll bar.
+        // A control hosted before keeps its design width as its maximum.
+        const int width = control->maximumWidth() < QWIDGETSIZE_MAX ? control->maximumWidth() : control->width();
+        control->setFixedHeight(control->height());
+        control->setMinimumWidth(0);
+        control->setMaximumWidth(width);
+        control->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_layout->addWidget(control);
         keepFocusOnClick(control);
         control->show();
     }
@@ -133,7 +141,9 @@ ExplorerBar::ExplorerBar(QWidget *parent)
     QPalette pal = m_column->palette();
     pal.setColor(QPalette::Window, QColor(0x7A, 0x96, 0xDF));
     m_column->setPalette(pal);
-    m_columnLayout->setContentsMargins(6, 6, 6, 6);
+    // Narrow side margins: the widest panels need the column's width beside
+    // the scroll bar.
+    m_columnLayout->setContentsMargins(3, 6, 3, 6);
     m_columnLayout->setSpacing(6);
     m_columnLayout->addStretch(1);
     m_scroll->setWidget(m_column);

@@ -1,6 +1,9 @@
 #include "platform/widgets/MessageBox.h"
 
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 QString applicationTitle()
 {
@@ -34,6 +37,16 @@ MsgResult QtMessageBoxes::show(QWidget *parent, const MessageRequest &request)
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
     case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
     }
+    // The window manager draws the title in the frame, between its icon and
+    // its buttons (centred, in many themes), and elides what does not fit: a
+    // box sized to a short text would show its own title cut.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const QFontMetrics fm(titleFont);
+    const int titleRoom = fm.horizontalAdvance(box.windowTitle()) + 10 * fm.height();
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     if (request.buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(request.defaultButton == MsgResult::No ? QMessageBox::No : QMessageBox::Yes);

@@ -47,9 +47,12 @@ void StatusBar::layoutPanels()
     if (m_panels.isEmpty())
         return;
     // Panels share the width evenly but never shrink below their minimum;
-    // the last one is cut by the window edge when they don't fit.
+    // the last one takes what the division leaves over, and is cut by the
+    // window edge only when the minimums don't fit.
     const int n = int(m_panels.size());
     const int each = std::max(m_minimumPanelWidth, width() / n);
-    for (int i = 0; i < n; ++i)
-        m_panels.at(i)->setGeometry(i * each, 0, each, height());
+    for (int i = 0; i < n; ++i) {
+        const int w = i == n - 1 ? std::max(each, width() - i * each) : each;
+        m_panels.at(i)->setGeometry(i * each, 0, w, height());
+    }
 }
