@@ -65,6 +65,7 @@ private slots:
     void unreadableArchive();
     void entryLargerThanItDeclaresIsRefused_data();
     void entryLargerThanItDeclaresIsRefused();
+    void declaredSizesBeyondAnyDisk();
 };
 
 void TestZip::packsFlatInOrder()
@@ -234,6 +235,47 @@ void TestZip::entryLargerThanItDeclaresIsRefused()
     QVERIFY(unpacker.Unzip());
     QVERIFY(!unpacker.damaged());
     QCOMPARE(unpacker.extracted(), QStringList{"honest.txt"});
+}
+
+// Two entries of 2^63 bytes each (zip64 sizes, one stored byte apiece): their
+// sum must not wrap round to a size that fits.
+void TestZip::declaredSizesBeyondAnyDisk()
+{
+    QTemporaryDir tmp;
+    QByteArray central;
+    QByteArray body;
+    QDataStream local(&body, QIODevice::WriteOnly);
+    local.setByteOrder(QDataStream::LittleEndian);
+    QDataStream cd(&central, QIODevice::WriteOnly);
+    cd.setByteOrder(QDataStream::LittleEndian);
+    const quint64 huge = quint64(1) << 63;
+    for (const QByteArray name : {QByteArray("a.wmv"), QByteArray("b.wmv")}) {
+        const quint32 offset = quint32(body.size());
+        local << quint32(0x04034b50) << quint16(45) << quint16(0) << quint16(0) << quint32(0) << quint32(0)
+              << quint32(1) << quint32(0xffffffff) << quint16(name.size()) << quint16(20);
+        local.writeRawData(name.constData(), int(name.size()));
+        local << quint16(1) << quint16(16) << huge << quint64(1);
+        local.writeRawData("x", 1);
+        cd << quint32(0x02014b50) << quint16(45) << quint16(45) << quint16(0) << quint16(0) << quint32(0)
+           << quint32(0) << quint32(1) << quint32(0xffffffff) << quint16(name.size()) << quint16(12) << quint16(0)
+           << quint16(0) << quint16(0) << quint32(0) << offset;
+        cd.writeRawData(name.constData(), int(name.size()));
+        cd << quint16(1) << quint16(8) << huge;
+    }
+    QByteArray end;
+    QDataStream eocd(&end, QIODevice::WriteOnly);
+    eocd.setByteOrder(QDataStream::LittleEndian);
+    eocd << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(2) << quint16(2) << quint32(central.size())
+         << quint32(body.size()) << quint16(0);
+    write(tmp.filePath("huge.asf"), body + central + end);
+
+    ZipUnpacker unpacker;
+    unpacker.ZipFileName = tmp.filePath("huge.asf");
+    unpacker.ExtractDir = tmp.filePath("Preview");
+    QDir(tmp.path()).mkpath("Preview");
+    QVERIFY(!unpacker.Unzip());
+    QVERIFY2(unpacker.noRoom(), qPrintable(unpacker.lastError()));
+    QVERIFY(QDir(tmp.filePath("Preview")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestZip)
