@@ -135,10 +135,9 @@ bool ZipUnpacker::Unzip()
     const QDir target(ExtractDir);
     const zip_int64_t count = zip_get_num_entries(za, 0);
     // An archive is outside input: what it says it unpacks to must fit on
-    // the folder's disk, or nothing is written.
-    // Each entry is written up to its declared size and no further, so the
-    // sum of those sizes bounds the whole unpacking; it saturates rather than
-    // wrap round on sizes made up to pass this test.
+    // the folder's disk, or nothing is written. No entry is written past its
+    // declared size, so their sum bounds the whole unpacking; the sum
+    // saturates rather than wrap round on sizes made up to pass this test.
     quint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
