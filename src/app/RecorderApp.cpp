@@ -2,9 +2,12 @@
 
 #include "Quillmar_frm.h"
 #include "audio/mic_frm.h"
+#include "core/DataFolder.h"
+#include "core/DataFolderLock.h"
 #include "frmAbout.h"
 #include "media/SlideDeck.h"
 #include "platform/sound/Beep.h"
+#include "platform/widgets/MessageBox.h"
 #include "platform/widgets/StatusBar.h"
 #include "recording/FullScreen_frm.h"
 #include "recording/RecordingController.h"
@@ -20,6 +23,18 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+
+const QString RecorderApp::AlreadyRunningMessage = QStringLiteral("Vantorel Recorder is already running.");
+
+std::unique_ptr<DataFolderLock> RecorderApp::claimDataFolder(MessageBoxes &messages)
+{
+    auto lock = std::make_unique<DataFolderLock>(DataFolderRules::dataFolderPath());
+    if (lock->tryLock() == DataFolderLock::Outcome::HeldElsewhere) {
+        messages.MsgBox(nullptr, AlreadyRunningMessage, MsgButtons::OK, MsgIcon::Exclamation);
+        return nullptr;
+    }
+    return lock;
+}
 
 RecorderApp::RecorderApp(Components components)
     : m_components(std::move(components)), m_captureFields([this] { return createCaptureEngine(); })

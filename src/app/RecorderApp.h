@@ -13,6 +13,7 @@
 #include <memory>
 
 class Beeper;
+class DataFolderLock;
 class FullScreen_frm;
 class HotKeySystem;
 class Mixer;
@@ -40,6 +41,12 @@ public:
         // The sound server's name of wave-in device i, for the capture's sound track.
         std::function<QString(int device)> sourceNameOfDevice;
     };
+
+    // Takes the data folder for this run, before anything of it is touched.
+    // Null when another running copy holds it: the presenter has been told,
+    // and the program ends. A folder that takes no lock is used as before.
+    static std::unique_ptr<DataFolderLock> claimDataFolder(MessageBoxes &messages);
+    static const QString AlreadyRunningMessage;
 
     explicit RecorderApp(Components components);
     ~RecorderApp() override;

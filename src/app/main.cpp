@@ -1,5 +1,6 @@
 #include "Quillmar_frm.h"
 #include "RecorderApp.h"
+#include "core/DataFolderLock.h"
 #include "platform/sound/Beep.h"
 #include "platform/widgets/CommonDialog.h"
 #include "platform/x11/HotKey.h"
@@ -32,6 +33,10 @@ int Main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Vantorel"));
 
     QtMessageBoxes messages;
+    // A second copy would delete the first one's slides and the video it records.
+    const std::unique_ptr<DataFolderLock> dataFolder = RecorderApp::claimDataFolder(messages);
+    if (!dataFolder)
+        return 1;
     QtDialogBackend dialogs;
     QtShell shell;
     X11WindowSystem windows;

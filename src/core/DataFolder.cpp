@@ -36,7 +36,8 @@ bool DirExists(const QString &DName)
 const QStringList &workFilePatterns()
 {
     static const QStringList patterns = {
-        QStringLiteral("*.wmv"), QStringLiteral("*.jpg"), QStringLiteral("*.png"),
+        // A video's reserve file goes with the videos: a crash leaves it behind.
+        QStringLiteral("*.wmv"), QStringLiteral(".*.wmv.reserve"), QStringLiteral("*.jpg"), QStringLiteral("*.png"),
         QStringLiteral("*.zip"), QStringLiteral("*.asf"), QStringLiteral("*.xml"),
     };
     return patterns;

@@ -24,11 +24,13 @@ void SlideImport::cleanUp()
 {
     // A recording may be paused while a presentation is imported. Its video
     // lies in the data folder and is packed at Stop, so that clean-up keeps
-    // the videos; every other work file goes as usual.
+    // the videos and the reserve that lets the video be finished on a full
+    // disk; every other work file goes as usual.
     if (m.state.RecordState == RecordStates::Pause) {
         m.state.DataFolder = DataFolderRules::dataFolderPath();
         QStringList patterns = DataFolderRules::workFilePatterns();
         patterns.removeAll(QStringLiteral("*.wmv"));
+        patterns.removeAll(QStringLiteral(".*.wmv.reserve"));
         DataFolderRules::deleteMatching(m.state.DataFolder, patterns);
         return;
     }

@@ -96,7 +96,7 @@ void preview_frm::unpackAndPlay(const QString &package)
     unpacker.ZipFileName = package;
     unpacker.ExtractDir = previewFolder();
     unpacker.ExtractList = 0;
-    if (!unpacker.Unzip() && unpacker.noRoom() && m_messages)
+    if (!unpacker.Unzip() && (unpacker.noRoom() || unpacker.damaged()) && m_messages)
         m_messages->MsgBox(isVisible() ? this : parentWidget(),
                            QStringLiteral("The video presentation could not be unpacked for review: ")
                                + unpacker.lastError(),

@@ -18,8 +18,8 @@ class preview_frm : public QDialog {
 public:
     // Creating the window is loading it: unless `asf_name_lb` is "no_video",
     // it unpacks at once and plays as soon as the window is on the screen.
-    // `messages` tells of a package too large for the Preview folder's disk
-    // and of a video that never starts playing (other failures show
+    // `messages` tells of a package too large for the Preview folder's disk,
+    // of a damaged one, and of a video that never starts playing (other failures show
     // nothing: the player stays empty).
     preview_frm(CommonDialog &dialog, const QString &asf_name_lb, QWidget *owner, MessageBoxes *messages = nullptr);
     ~preview_frm() override;

@@ -79,8 +79,8 @@ void TestDataFolder::cleanupRemovesWorkFilesOnly()
     QTemporaryDir tmp;
     const QDir dir(tmp.path());
     const QStringList doomed = {"abc12345.wmv", "OLD.WMV", "slide1.jpg", "Slide1.JPG", "Slide1.PNG", "x.png",
-                                "MyZip.zip", "talk.ASF", "slidetime.xml", "Notes.Xml"};
-    const QStringList kept = {"version.txt", "notes.pptx", "jpg", "movie.wmv.part", "readme"};
+                                "MyZip.zip", "talk.ASF", "slidetime.xml", "Notes.Xml", ".abc12345.wmv.reserve"};
+    const QStringList kept = {"version.txt", "notes.pptx", "jpg", "movie.wmv.part", "readme", "movie.reserve"};
     for (const QString &name : doomed + kept) {
         QFile f(dir.filePath(name));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -92,7 +92,7 @@ void TestDataFolder::cleanupRemovesWorkFilesOnly()
 
     DataFolderRules::deleteMatching(tmp.path(), DataFolderRules::workFilePatterns());
 
-    QStringList left = dir.entryList(QDir::Files);
+    QStringList left = dir.entryList(QDir::Files | QDir::Hidden);
     left.sort();
     QStringList expected = kept;
     expected.sort();

@@ -102,14 +102,14 @@ void TestMainWindow::startupPreparesDataFolder()
 
     // Leftovers of that run; the next start deletes the work files only.
     for (const char *name : {"abcdEFGH.wmv", "slide1.jpg", "Slide1.PNG", "MyZip.zip", "talk.asf", "slidetime.xml",
-                             "OLD.WMV", "Slide2.Png"})
+                             "OLD.WMV", "Slide2.Png", ".abcdEFGH.wmv.reserve"})
         touch(data + '/' + QString::fromLatin1(name));
     touch(data + "/version.txt");
     touch(data + "/notes.txt");
     touch(data + "/Preview/clip.wmv");
 
     f.create(true);
-    QStringList left = QDir(data).entryList(QDir::Files);
+    QStringList left = QDir(data).entryList(QDir::Files | QDir::Hidden);
     left.sort();
     QCOMPARE(left, (QStringList{"notes.txt", "version.txt"}));
     QVERIFY(QFile::exists(data + "/Preview/clip.wmv"));

@@ -228,15 +228,19 @@ void TestSlideImport::jpegStandsInForAMissingPng()
 void TestSlideImport::importWhilePausedKeepsTheVideo()
 {
     const QString video = m_appData->dataFolder() + QStringLiteral("/Ab12Cd34.wmv");
-    QFile f(video);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("video");
-    f.close();
+    // The paused capture's room for finishing its video on a full disk.
+    const QString reserve = m_appData->dataFolder() + QStringLiteral("/.Ab12Cd34.wmv.reserve");
+    for (const QString &path : {video, reserve}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("video");
+    }
     h->stage.state.RecordState = RecordStates::Pause;
     h->stage.state.CurrentSlide = QStringLiteral("4");
 
     h->open(h->deck(QStringLiteral("during pause.pptx")), 2);
     QVERIFY(QFileInfo::exists(video));
+    QVERIFY(QFileInfo::exists(reserve));
     QCOMPARE(h->stage.state.CurrentSlide, QStringLiteral("1"));
     QVERIFY(h->stage.state.SlideTimeEntries.isEmpty());
     QCOMPARE(slideFiles(m_appData->dataFolder()).size(), 4);
@@ -244,6 +248,7 @@ void TestSlideImport::importWhilePausedKeepsTheVideo()
     h->stage.state.RecordState = RecordStates::Stop;
     h->open(h->deck(QStringLiteral("after.pptx")), 1);
     QVERIFY(!QFileInfo::exists(video));
+    QVERIFY(!QFileInfo::exists(reserve));
 }
 
 void TestSlideImport::waitCursorAndStatusWhileConverting()

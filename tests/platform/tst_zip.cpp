@@ -1,6 +1,7 @@
 // The ZIP component: packing under bare names, and unpacking an archive that
 // may come from anywhere without writing outside the target folder.
 #include "platform/zip/Zip.h"
+#include "support/LyingArchive.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -8,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zip.h>
+
+#include <csignal>
 
 namespace {
 
@@ -59,6 +63,9 @@ private slots:
     void emptyPackAndUnwritableDestination();
     void hostileArchiveStaysInside();
     void unreadableArchive();
+    void entryLargerThanItDeclaresIsRefused_data();
+    void entryLargerThanItDeclaresIsRefused();
+    void declaredSizesBeyondAnyDisk();
 };
 
 void TestZip::packsFlatInOrder()
@@ -161,6 +168,114 @@ void TestZip::unreadableArchive()
         QVERIFY(!unpacker.lastError().isEmpty());
         QVERIFY(unpacker.extracted().isEmpty());
     }
+}
+
+void TestZip::entryLargerThanItDeclaresIsRefused_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("liar");
+    QTest::newRow("alone") << QStringList{"talk.wmv"} << "talk.wmv";
+    QTest::newRow("after honest entries") << QStringList{"version.txt", "slide1.jpg", "talk.wmv"} << "talk.wmv";
+    QTest::newRow("before honest entries") << QStringList{"slide1.jpg", "Slide1.PNG", "version.txt"} << "slide1.jpg";
+}
+
+// 1000 bytes declared, 64 MB inside: no more than the declared sizes is
+// written, and the archive is refused as damaged with nothing of it left.
+void TestZip::entryLargerThanItDeclaresIsRefused()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, liar);
+    // Should the bound ever go, the test writes no more than this.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit before = limit;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, rlim_t(256) << 20);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_FSIZE, &before); });
+
+    QTemporaryDir tmp;
+    const QDir d(tmp.path());
+    d.mkpath("Preview");
+    QList<QPair<QByteArray, QByteArray>> entries;
+    qint64 declared = 1000;
+    for (const QString &name : names) {
+        const QByteArray content = name.toUtf8().repeated(50);
+        entries.append({name.toUtf8(), content});
+        if (name != liar)
+            declared += content.size();
+    }
+    const QString archive = d.filePath("lying.asf");
+    QVERIFY(LyingArchive::write(archive, d.filePath("zeros"), entries, liar.toUtf8(), qint64(64) << 20, 1000));
+    QVERIFY2(QFileInfo(archive).size() < 200 * 1000, qPrintable(QString::number(QFileInfo(archive).size())));
+
+    ZipUnpacker unpacker;
+    unpacker.ZipFileName = archive;
+    unpacker.ExtractDir = d.filePath("Preview");
+    const qint64 writtenBefore = LyingArchive::bytesWritten();
+    const bool unpacked = unpacker.Unzip();
+    const qint64 written = LyingArchive::bytesWritten() - writtenBefore;
+    QVERIFY(writtenBefore >= 0);
+    QVERIFY2(written <= declared, qPrintable(QString("%1 bytes written, %2 declared").arg(written).arg(declared)));
+    QVERIFY(!unpacked);
+    QVERIFY(unpacker.damaged());
+    QVERIFY(!unpacker.noRoom());
+    QCOMPARE(unpacker.lastError(),
+             QString("lying.asf is damaged: its entry %1 holds more than the 1000 bytes it declares.").arg(liar));
+    QVERIFY(unpacker.extracted().isEmpty());
+    QVERIFY(QDir(d.filePath("Preview")).isEmpty());
+
+    // The next archive is not held against the last one's lie.
+    write(d.filePath("honest.txt"), "honest");
+    ZipPacker packer;
+    packer.AddFileToZip(d.filePath("honest.txt"));
+    packer.DestinationZipFile = d.filePath("honest.asf");
+    QVERIFY(packer.Zip());
+    unpacker.ZipFileName = packer.DestinationZipFile;
+    QVERIFY(unpacker.Unzip());
+    QVERIFY(!unpacker.damaged());
+    QCOMPARE(unpacker.extracted(), QStringList{"honest.txt"});
+}
+
+// Two entries of 2^63 bytes each (zip64 sizes, one stored byte apiece): their
+// sum must not wrap round to a size that fits.
+void TestZip::declaredSizesBeyondAnyDisk()
+{
+    QTemporaryDir tmp;
+    QByteArray central;
+    QByteArray body;
+    QDataStream local(&body, QIODevice::WriteOnly);
+    local.setByteOrder(QDataStream::LittleEndian);
+    QDataStream cd(&central, QIODevice::WriteOnly);
+    cd.setByteOrder(QDataStream::LittleEndian);
+    const quint64 huge = quint64(1) << 63;
+    for (const QByteArray name : {QByteArray("a.wmv"), QByteArray("b.wmv")}) {
+        const quint32 offset = quint32(body.size());
+        local << quint32(0x04034b50) << quint16(45) << quint16(0) << quint16(0) << quint32(0) << quint32(0)
+              << quint32(1) << quint32(0xffffffff) << quint16(name.size()) << quint16(20);
+        local.writeRawData(name.constData(), int(name.size()));
+        local << quint16(1) << quint16(16) << huge << quint64(1);
+        local.writeRawData("x", 1);
+        cd << quint32(0x02014b50) << quint16(45) << quint16(45) << quint16(0) << quint16(0) << quint32(0)
+           << quint32(0) << quint32(1) << quint32(0xffffffff) << quint16(name.size()) << quint16(12) << quint16(0)
+           << quint16(0) << quint16(0) << quint32(0) << offset;
+        cd.writeRawData(name.constData(), int(name.size()));
+        cd << quint16(1) << quint16(8) << huge;
+    }
+    QByteArray end;
+    QDataStream eocd(&end, QIODevice::WriteOnly);
+    eocd.setByteOrder(QDataStream::LittleEndian);
+    eocd << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(2) << quint16(2) << quint32(central.size())
+         << quint32(body.size()) << quint16(0);
+    write(tmp.filePath("huge.asf"), body + central + end);
+
+    ZipUnpacker unpacker;
+    unpacker.ZipFileName = tmp.filePath("huge.asf");
+    unpacker.ExtractDir = tmp.filePath("Preview");
+    QDir(tmp.path()).mkpath("Preview");
+    QVERIFY(!unpacker.Unzip());
+    QVERIFY2(unpacker.noRoom(), qPrintable(unpacker.lastError()));
+    QVERIFY(QDir(tmp.filePath("Preview")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestZip)

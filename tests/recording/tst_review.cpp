@@ -6,6 +6,7 @@
 #include "platform/fakes/widgets/ScriptedDialogs.h"
 #include "platform/fakes/widgets/ScriptedMessageBoxes.h"
 #include "recording/preview_frm.h"
+#include "support/LyingArchive.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -52,6 +53,7 @@ private slots:
     void browseCancelEmptiesPreview();
     void browseHostilePackage();
     void packageLargerThanTheDiskIsRefused();
+    void packageThatLiesAboutItsSizesIsRefused();
     void videoThatNeverStartsIsReported();
 
 private:
@@ -207,6 +209,54 @@ void TestReview::packageLargerThanTheDiskIsRefused()
     w.Command3->click();
     QCOMPARE(messages.shown.size(), 1);
     QVERIFY(QFile::exists(preview_frm::previewFolder() + "/aB3dE6gH.wmv"));
+}
+
+// A package whose last entry declares 1000 bytes and inflates to 64 MB: the
+// window shows why it plays nothing, and the unpacking writes no more than the
+// declared sizes; the package's video, unpacked before the lie was found, is
+// not played either.
+void TestReview::packageThatLiesAboutItsSizesIsRefused()
+{
+    QFile clip(m_tmp.path() + "/aB3dE6gH.wmv");
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    const QList<QPair<QByteArray, QByteArray>> entries = {
+        {"version.txt", "Version 3.13.0\r\n"}, {"aB3dE6gH.wmv", clip.readAll()}, {"slide1.jpg", {}}};
+    const qint64 declared = entries[0].second.size() + entries[1].second.size() + 1000;
+    const QString lying = m_tmp.path() + "/lying.asf";
+    QVERIFY(LyingArchive::write(lying, m_tmp.path() + "/zeros", entries, "slide1.jpg", qint64(64) << 20, 1000));
+    QVERIFY(QFileInfo(lying).size() < declared + 200 * 1000);
+
+    ScriptedDialogs dialogs;
+    ScriptedMessageBoxes messages;
+    CommonDialog dialog(dialogs, nullptr);
+    preview_frm w(dialog, "no_video", nullptr, &messages);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    dialogs.answerFile(lying);
+    const qint64 before = LyingArchive::bytesWritten();
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    const qint64 written = LyingArchive::bytesWritten() - before;
+    // The window's own talk with the X server is counted too: a little slack.
+    QVERIFY2(before >= 0 && written <= declared + 256 * 1024,
+             qPrintable(QString("%1 bytes written, %2 declared").arg(written).arg(declared)));
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].text,
+             QString("The video presentation could not be unpacked for review: lying.asf is damaged: its entry "
+                     "slide1.jpg holds more than the 1000 bytes it declares."));
+    QCOMPARE(messages.parents[0], &w);
+    QVERIFY(QDir(preview_frm::previewFolder()).isEmpty());
+    // The player is handed the empty folder, as for any package without a video.
+    QTRY_VERIFY(!w.player->source().isEmpty());
+    QVERIFY2(!w.player->source().toLocalFile().endsWith(".wmv"), qPrintable(w.player->source().toString()));
+    QTest::qWait(500);
+    QVERIFY(!w.player->hasVideo());
+
+    // An honest package plays as before.
+    dialogs.answerFile(m_package);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    QCOMPARE(messages.shown.size(), 1);
+    waitUntilPlaying(w, false);
+    w.close();
 }
 
 // A video whose file gives its first bytes and then nothing more (a pipe

@@ -13,6 +13,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 QString zipErrorText(int code)
@@ -119,6 +122,7 @@ bool ZipPacker::Zip()
 bool ZipUnpacker::Unzip()
 {
     m_noRoom = false;
+    m_damaged = false;
     m_error.clear();
     m_extracted.clear();
     int code = 0;
@@ -131,13 +135,16 @@ bool ZipUnpacker::Unzip()
     const QDir target(ExtractDir);
     const zip_int64_t count = zip_get_num_entries(za, 0);
     // An archive is outside input: what it says it unpacks to must fit on
-    // the folder's disk, or nothing is written.
+    // the folder's disk, or nothing is written. No entry is written past its
+    // declared size, so their sum bounds the whole unpacking; the sum
+    // saturates rather than wrap round on sizes made up to pass this test.
     quint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            total += st.size;
+            total = st.size > std::numeric_limits<quint64>::max() - total ? std::numeric_limits<quint64>::max()
+                                                                         : total + st.size;
     }
     const QStorageInfo disk(ExtractDir);
     if (disk.isValid() && total > quint64(qMax<qint64>(0, disk.bytesAvailable()))) {
@@ -170,6 +177,10 @@ bool ZipUnpacker::Unzip()
         const QString bare = name.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
         if (bare.isEmpty() || bare == u"." || bare == u"..")
             continue;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            continue;
         const QString destination = target.filePath(bare);
         QFile::remove(destination);
         zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(i), 0);
@@ -177,12 +188,39 @@ bool ZipUnpacker::Unzip()
             continue;
         QFile out(destination);
         bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        bool overlong = false;
+        quint64 left = st.size;
         zip_int64_t n = 0;
-        while (ok && (n = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()))) > 0)
+        while (ok) {
+            if (left == 0) {
+                // Any byte past the declared size makes the entry a lie.
+                char extra;
+                n = zip_fread(zf, &extra, 1);
+                overlong = n > 0;
+                break;
+            }
+            n = zip_fread(zf, buffer.data(), std::min<quint64>(left, quint64(buffer.size())));
+            if (n <= 0)
+                break;
             ok = out.write(buffer.constData(), n) == n;
+            left -= quint64(n);
+        }
         ok = ok && n == 0;
         zip_fclose(zf);
         out.close();
+        if (overlong) {
+            // A damaged package is refused whole: nothing of it stays to be played.
+            QFile::remove(destination);
+            for (const QString &written : std::as_const(m_extracted))
+                QFile::remove(target.filePath(written));
+            m_extracted.clear();
+            m_damaged = true;
+            m_error = QStringLiteral("%1 is damaged: its entry %2 holds more than the %3 bytes it declares.")
+                          .arg(QFileInfo(ZipFileName).fileName(), bare)
+                          .arg(st.size);
+            zip_discard(za);
+            return false;
+        }
         if (ok)
             m_extracted << bare;
         else

@@ -38,19 +38,24 @@ public:
 
     // Writes every file entry into ExtractDir under its bare name. An archive
     // is outside input: folders, links and names that would leave ExtractDir
-    // ("..", absolute paths) never write outside it. False (with lastError)
-    // when the archive can't be read or its entries, together, are larger
-    // than the free space of ExtractDir's disk (then nothing is written);
-    // entries that can't be written are skipped.
+    // ("..", absolute paths) never write outside it, and no entry is written
+    // past the size it declares. False (with lastError) when the archive
+    // can't be read, when its entries' declared sizes, together, are larger
+    // than the free space of ExtractDir's disk (then nothing is written), or
+    // when an entry holds more than it declares (then what was written of the
+    // archive is removed again); entries that can't be written are skipped.
     bool Unzip();
 
     QStringList extracted() const { return m_extracted; }
     QString lastError() const { return m_error; }
     // The last Unzip refused the archive for want of space.
     bool noRoom() const { return m_noRoom; }
+    // The last Unzip refused the archive: an entry lied about its size.
+    bool damaged() const { return m_damaged; }
 
 private:
     QStringList m_extracted;
     QString m_error;
     bool m_noRoom = false;
+    bool m_damaged = false;
 };

@@ -10,10 +10,12 @@ class ScriptedMessageBoxes : public MessageBoxes {
 public:
     QList<MsgResult> answers;
     QList<MessageRequest> shown;
+    QList<QWidget *> parents; // the window each box was shown over
 
-    MsgResult show(QWidget *, const MessageRequest &request) override
+    MsgResult show(QWidget *parent, const MessageRequest &request) override
     {
         shown << request;
+        parents << parent;
         if (!answers.isEmpty())
             return answers.takeFirst();
         return request.defaultButton;
