@@ -1,5 +1,7 @@
 #include "platform/widgets/ExplorerBar.h"
 
+#include "platform/widgets/Accessibility.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QCommandLinkButton>
@@ -88,7 +90,9 @@ ExplorerBarGroup::ExplorerBarGroup(ExplorerBar *bar, const QString &key, const Q
     m_titleBar->setStyleSheet(QStringLiteral(
         "QToolButton { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #ffffff, stop:1 #c6d3f7);"
         " color: #215dc6; font-weight: bold; border: 1px solid #a9b8e6; border-radius: 3px; padding: 3px; text-align: left; }"));
-    connect(m_titleBar, &QToolButton::clicked, this, [this] { setState(m_state == 1 ? 0 : 1); });
+    // The checked state is the group's state, however it changes: a click, or
+    // a screen reader's Toggle action, which toggles without a click.
+    connect(m_titleBar, &QToolButton::toggled, this, [this](bool checked) { setState(checked ? 1 : 0); });
     m_body->setAutoFillBackground(true);
     QPalette pal = m_body->palette();
     pal.setColor(QPalette::Window, QColor(0xD6, 0xDF, 0xF7));
@@ -119,6 +123,7 @@ ExplorerBar::ExplorerBar(QWidget *parent)
     : QWidget(parent), m_scroll(new QScrollArea(this)), m_column(new QWidget), m_columnLayout(new QVBoxLayout(m_column)),
       m_parking(new QWidget(this))
 {
+    installAccessibility();
     m_parking->hide();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
