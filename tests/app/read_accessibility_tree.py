@@ -9,8 +9,10 @@ import signal
 import sys
 import time
 
-import pyatspi
-from gi.repository import Atspi
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
 
 name = sys.argv[1]
 interval = float(sys.argv[2]) if len(sys.argv) > 2 else 0.5
@@ -23,11 +25,11 @@ def read(node, depth=0):
     node.get_name()
     node.get_state_set().get_states()
     try:
-        action = node.get_action_iface()
+        action = node.get_action()
         if action:
             for i in range(action.get_n_actions()):
-                action.get_action_name(i)
-        component = node.get_component_iface()
+                action.get_name(i)
+        component = node.get_component()
         if component:
             component.get_extents(Atspi.CoordType.SCREEN)
     except Exception:

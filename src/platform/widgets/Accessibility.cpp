@@ -149,3 +149,29 @@ void installAccessibility()
     }();
     Q_UNUSED(installed);
 }
+
+namespace {
+
+// `shown`: the part of `parent` that its ancestors show, in its coordinates.
+void hideClipped(QWidget *parent, const QRect &shown)
+{
+    for (QObject *object : parent->children()) {
+        if (!object->isWidgetType())
+            continue;
+        auto *child = static_cast<QWidget *>(object);
+        if (child->isWindow() || !child->isVisibleTo(parent))
+            continue;
+        const QRect part = shown.intersected(child->geometry());
+        if (part.isEmpty())
+            child->hide();
+        else
+            hideClipped(child, part.translated(-child->pos()));
+    }
+}
+
+} // namespace
+
+void hideClippedWidgets(QWidget *container)
+{
+    hideClipped(container, container->rect());
+}

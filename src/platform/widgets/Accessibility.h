@@ -27,3 +27,9 @@ protected:
 // is a link; a scroll area answers for its children without ever handing out
 // one it no longer has. Any number of calls install it once.
 void installAccessibility();
+
+// Hides each widget under `container` that lies wholly outside what its
+// parent shows, as a frame clips a control placed beyond its edge: the Tab
+// key and a screen reader then reach only what the presenter can see. For a
+// panel laid out once, by position.
+void hideClippedWidgets(QWidget *container);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QCommandLinkButton>
 #include <QLabel>
 #include <QPushButton>
@@ -131,9 +132,15 @@ ExplorerBar::ExplorerBar(QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // A click on a control of the menu that takes no focus would otherwise
-    // hand it to the scroll area, out of the presenter's text. Tabbing into
-    // the menu scrolls to the control that gets the focus all the same.
+    // hand it to the scroll area, out of the presenter's text.
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    // The control that gets the focus is scrolled into sight, also when Tab
+    // comes into the menu from outside (the scroll area itself only follows
+    // the focus from one of its controls to the next).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_column->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now, 0, 0);
+    });
     m_column->setAutoFillBackground(true);
     QPalette pal = m_column->palette();
     pal.setColor(QPalette::Window, QColor(0x7A, 0x96, 0xDF));
