@@ -1,7 +1,7 @@
-// The program while a screen reader reads it: a separate client process
-// (pyatspi) reads the whole accessibility tree over the real AT-SPI bus twice
-// a second, while the presenter opens decks through the real Open dialog.
-// Run on a session bus of its own (dbus-run-session), where the
+// The program while a screen reader reads it: a client process of its own
+// (libatspi, from Python) reads the whole accessibility tree over the real
+// AT-SPI bus twice a second, while the presenter opens decks through the real
+// Open dialog. Run on a session bus of its own (dbus-run-session), where the
 // accessibility bus is started on demand.
 #include "ProgramFixture.h"
 #include "media/DeckFixtures.h"

@@ -73,10 +73,10 @@ public:
 
 // A scroll area as Qt presents it (its viewport, then the scroll bars and the
 // corner widget that show), but asked for a child by index it checks the
-// index. The toolkit's own interface takes any index on trust, and a screen
-// reader asks by the count it read a moment before: once a scroll bar hides
-// in between, it handed out whatever lay past the end of its list and the
-// program died.
+// index. The toolkit's own interface (Qt 6.4) takes any index on trust, and a
+// screen reader asks by the count it read a moment before: when a scroll bar
+// has hidden in between, that interface hands out whatever lies past the end
+// of its list, and the program dies.
 class AccessibleScrollArea : public QAccessibleWidget {
 public:
     explicit AccessibleScrollArea(QAbstractScrollArea *area) : QAccessibleWidget(area, QAccessible::Client) {}
