@@ -238,6 +238,23 @@ QList<QWidget *> tabWalk(QWidget *window, QList<QWidget *> *unseen)
     return reached;
 }
 
+// What the X server shows of the side menu, once it has settled: two grabs
+// in a row the same.
+QImage settledMenu(Quillmar_frm &w)
+{
+    const QRect menu(w.ebDemo->mapTo(&w, QPoint(0, 0)) + (w.geometry().topLeft() - w.frameGeometry().topLeft()),
+                     w.ebDemo->size());
+    QImage last = TestSupport::grabScreen(&w).copy(menu);
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        const QImage now = TestSupport::grabScreen(&w).copy(menu);
+        if (now == last)
+            break;
+        last = now;
+    }
+    return last;
+}
+
 QString describe(QWidget *w)
 {
     QString name = w->accessibleName();
@@ -412,8 +429,7 @@ void TestAccessibilityTree::toggleActionOpensAndClosesAGroup()
     QCOMPARE(atspi.name(title), g->Title());
 
     const bool openAtFirst = g->State() == 1;
-    QTest::qWait(100);
-    const QImage before = TestSupport::grabScreen(&w);
+    const QImage before = settledMenu(w);
     const int nextTopBefore = next->y();
     for (const bool open : {!openAtFirst, openAtFirst}) {
         QVERIFY(atspi.doAction(title, QStringLiteral("Toggle")));
@@ -430,8 +446,11 @@ void TestAccessibilityTree::toggleActionOpensAndClosesAGroup()
         QCOMPARE(has(atspi.states(title), CheckedState), open);
         QCOMPARE(has(atspi.states(atspi.nodeOf(panel)), ShowingState), open);
         // The X server shows the menu changed, and as it was once toggled back.
-        QTest::qWait(100);
-        const QImage shown = TestSupport::grabScreen(&w);
+        const QImage shown = settledMenu(w);
+        if ((shown == before) != (open == openAtFirst)) {
+            before.save(TestSupport::artifactsFolder() + QStringLiteral("/toggle-before.png"));
+            shown.save(TestSupport::artifactsFolder() + QStringLiteral("/toggle-shown.png"));
+        }
         QCOMPARE(shown == before, open == openAtFirst);
     }
 }
