@@ -68,6 +68,10 @@ Quillmar_frm::Quillmar_frm(ProgramState &state, const PlatformServices &platform
     buildDrawing();
     buildChooser();
     buildCamera();
+    // What these panels' design places beyond their edges (the older pens,
+    // the hue, the tools below their frame) stays out of sight, also to Tab.
+    for (QWidget *panel : {PicDraw1, Pic_notes, Picture2})
+        hideClippedWidgets(panel);
 
     Form_Initialize();
 }

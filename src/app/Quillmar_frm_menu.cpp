@@ -43,10 +43,12 @@ void Quillmar_frm::buildMenuPanels()
     PicDraw1 = panel(this, "PicDraw1", 3375, 3100, true);
     Pic_notes = panel(this, "Pic_notes", 3600, 2895, true);
     textBoard_pic = panel(this, "textBoard_pic", 2640, 1395, false);
-    Picture2 = panel(this, "Picture2", 2535, 1575, true);
+    Picture2 = panel(this, "Picture2", 2535, 1575, false);
     PicWeb = panel(this, "PicWeb", 3735, 975, false);
     yt_pic = panel(this, "yt_pic", 3735, 1095, false);
-    // The drawing tools' panel waits outside the window until the long menu hosts it.
+    // The drawing tools' panel waits outside the window until the long menu
+    // hosts it; hidden meanwhile, so that neither Tab nor a screen reader
+    // reaches its tools there.
     Picture2->move(width() + 100, 0);
 }
 

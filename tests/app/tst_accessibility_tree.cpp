@@ -8,7 +8,10 @@
 #include "platform/widgets/AsxToolbar.h"
 #include "recording/CaptureOptions_frm.h"
 #include "recording/FullScreen_frm.h"
+#include "platform/widgets/ExplorerBar.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -16,6 +19,9 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -107,6 +113,52 @@ public:
         return qdbus_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
     }
 
+    QVariant property(const Node &node, const QString &name)
+    {
+        const QDBusMessage reply = call(node, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                        {AccessibleInterface, name});
+        if (reply.arguments().isEmpty())
+            return {};
+        return qdbus_cast<QDBusVariant>(reply.arguments().first()).variant();
+    }
+
+    // The AT-SPI states of the object, one bit each (ATSPI_STATE_*).
+    quint64 states(const Node &node)
+    {
+        const QDBusMessage reply = call(node, AccessibleInterface, QStringLiteral("GetState"));
+        if (reply.arguments().isEmpty())
+            return 0;
+        const QList<uint> words = qdbus_cast<QList<uint>>(reply.arguments().first());
+        return words.size() < 2 ? 0 : quint64(words[0]) | (quint64(words[1]) << 32);
+    }
+
+    // Runs the object's action of that name as a screen reader does; false
+    // when it has none.
+    bool doAction(const Node &node, const QString &action)
+    {
+        const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
+        for (int i = 0; i < 8; ++i) {
+            const QDBusMessage reply = call(node, actionInterface, QStringLiteral("GetName"), {i});
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+                return false;
+            if (reply.arguments().first().toString() == action)
+                return call(node, actionInterface, QStringLiteral("DoAction"), {i}).type() == QDBusMessage::ReplyMessage;
+        }
+        return false;
+    }
+
+    // The object the program shows on the bus for `widget`, by the path its
+    // bridge gives it.
+    Node nodeOf(QWidget *widget)
+    {
+        const QList<Node> windows = windowNodes();
+        if (windows.isEmpty())
+            return {};
+        const QAccessible::Id id = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget));
+        return {windows.first().service,
+                QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(id))};
+    }
+
     // This program's windows, as the registry lists them.
     QList<Node> windowNodes()
     {
@@ -145,6 +197,72 @@ private:
     QString m_error;
 };
 
+constexpr int CheckedState = 4;  // ATSPI_STATE_CHECKED
+constexpr int ShowingState = 25; // ATSPI_STATE_SHOWING
+
+bool has(quint64 states, int state)
+{
+    return states & (quint64(1) << state);
+}
+
+// The window shown and active, the keyboard in it.
+bool showActive(Quillmar_frm &w)
+{
+    w.Show();
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
+// What the presenter can see of the widget: its part that no ancestor clips,
+// within the window.
+bool shownOnScreen(QWidget *widget)
+{
+    return widget->isVisible() && !widget->visibleRegion().isEmpty();
+}
+
+// Every widget the Tab key reaches from where the focus is, once round; in
+// `unseen` those that were out of sight when they took the focus.
+QList<QWidget *> tabWalk(QWidget *window, QList<QWidget *> *unseen)
+{
+    QList<QWidget *> reached;
+    for (int step = 0; step < 400; ++step) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window, Qt::Key_Tab);
+        QWidget *next = QApplication::focusWidget();
+        if (!next || reached.contains(next))
+            break;
+        reached << next;
+        if (!shownOnScreen(next))
+            *unseen << next;
+    }
+    return reached;
+}
+
+// What the X server shows of the side menu, once it has settled: two grabs
+// in a row the same.
+QImage settledMenu(Quillmar_frm &w)
+{
+    const QRect menu(w.ebDemo->mapTo(&w, QPoint(0, 0)) + (w.geometry().topLeft() - w.frameGeometry().topLeft()),
+                     w.ebDemo->size());
+    QImage last = TestSupport::grabScreen(&w).copy(menu);
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(50);
+        const QImage now = TestSupport::grabScreen(&w).copy(menu);
+        if (now == last)
+            break;
+        last = now;
+    }
+    return last;
+}
+
+QString describe(QWidget *w)
+{
+    QString name = w->accessibleName();
+    if (name.isEmpty())
+        name = w->toolTip();
+    return QStringLiteral("%1 \"%2\" (%3)").arg(QString::fromLatin1(w->metaObject()->className()), name, w->objectName());
+}
+
 bool hasWindow(const QStringList &windows, const QString &title)
 {
     return windows.contains(QStringLiteral("frame: ") + title) || windows.contains(QStringLiteral("dialog: ") + title);
@@ -157,6 +275,10 @@ class TestAccessibilityTree : public QObject {
 private slots:
     void everyWindowIsAFrameOrDialog();
     void optionsWindowDuringCountdownAndRecording();
+    void sideMenuChildrenAfterItsScrollBarHides();
+    void toggleActionOpensAndClosesAGroup_data();
+    void toggleActionOpensAndClosesAGroup();
+    void tabAndShowingReachOnlyWhatIsShown();
 };
 
 void TestAccessibilityTree::everyWindowIsAFrameOrDialog()
@@ -236,6 +358,164 @@ void TestAccessibilityTree::optionsWindowDuringCountdownAndRecording()
     QCOMPARE(p.app->state().RecordState, RecordStates::Record);
     QVERIFY2(hasWindow(duringRecording, title), qPrintable(duringRecording.join(u'\n')));
     QVERIFY(hasWindow(duringRecording, w.windowTitle()));
+}
+
+// A screen reader asks for a child by the count it read a moment before;
+// when the side menu's scroll bar has hidden in between, there is no such
+// child any more, and the answer says so.
+void TestAccessibilityTree::sideMenuChildrenAfterItsScrollBarHides()
+{
+    AtspiClient atspi;
+    QVERIFY2(atspi.error().isEmpty(), qPrintable(atspi.error()));
+    Program p;
+    Quillmar_frm &w = p.app->window();
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.main_TB->click(QStringLiteral("more"));
+    auto *scroll = w.ebDemo->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    auto openAll = [&](int state) {
+        for (ExplorerBarGroup *group : w.ebDemo->Groups())
+            group->setState(state);
+    };
+    openAll(1);
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+    QTRY_VERIFY(!atspi.windowNodes().isEmpty());
+    const Node area = atspi.nodeOf(scroll);
+    QCOMPARE(atspi.property(area, QStringLiteral("ChildCount")).toInt(), 2);
+
+    openAll(0);
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    const QDBusMessage reply = atspi.call(area, AccessibleInterface, QStringLiteral("GetChildAtIndex"), {1});
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    const Node none = qdbus_cast<Node>(reply.arguments().value(0));
+    QCOMPARE(none.path.path(), QStringLiteral("/org/a11y/atspi/null"));
+    QCOMPARE(atspi.property(area, QStringLiteral("ChildCount")).toInt(), 1);
+    const QList<Node> children = atspi.children(area);
+    QCOMPARE(children.size(), 1);
+    QCOMPARE(children.first().path.path(), atspi.nodeOf(scroll->viewport()).path.path());
+}
+
+void TestAccessibilityTree::toggleActionOpensAndClosesAGroup_data()
+{
+    QTest::addColumn<bool>("longMenu");
+    QTest::addColumn<QString>("group");
+    QTest::newRow("short menu, Slides open") << false << QStringLiteral("powerpoint");
+    QTest::newRow("long menu, Draw closed") << true << QStringLiteral("draw");
+}
+
+// The Toggle action on a group's title does what a click does: the group
+// opens or closes on screen, and the state the bus reports is the one shown.
+void TestAccessibilityTree::toggleActionOpensAndClosesAGroup()
+{
+    QFETCH(bool, longMenu);
+    QFETCH(QString, group);
+    AtspiClient atspi;
+    QVERIFY2(atspi.error().isEmpty(), qPrintable(atspi.error()));
+    Program p;
+    Quillmar_frm &w = p.app->window();
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (longMenu)
+        w.main_TB->click(QStringLiteral("more"));
+    ExplorerBarGroup *g = w.ebDemo->findGroup(group);
+    QVERIFY(g);
+    QWidget *panel = g->Items().first()->Control();
+    const QList<ExplorerBarGroup *> groups = w.ebDemo->Groups();
+    ExplorerBarGroup *next = groups.value(groups.indexOf(g) + 1);
+    QVERIFY(next);
+    QTRY_VERIFY(!atspi.windowNodes().isEmpty());
+    const Node title = atspi.nodeOf(g->titleBar());
+    QCOMPARE(atspi.name(title), g->Title());
+
+    const bool openAtFirst = g->State() == 1;
+    const QImage before = settledMenu(w);
+    const int nextTopBefore = next->y();
+    for (const bool open : {!openAtFirst, openAtFirst}) {
+        QVERIFY(atspi.doAction(title, QStringLiteral("Toggle")));
+        QTRY_COMPARE(g->State(), open ? 1 : 0);
+        QCOMPARE(panel->isVisible(), open);
+        // The groups below move by the panel's height.
+        auto nextTop = [&] { return next->y(); };
+        if (open == openAtFirst)
+            QTRY_COMPARE(nextTop(), nextTopBefore);
+        else if (open)
+            QTRY_VERIFY2(nextTop() >= nextTopBefore + panel->height(), qPrintable(QString::number(nextTop())));
+        else
+            QTRY_VERIFY2(nextTop() <= nextTopBefore - panel->height(), qPrintable(QString::number(nextTop())));
+        QCOMPARE(has(atspi.states(title), CheckedState), open);
+        QCOMPARE(has(atspi.states(atspi.nodeOf(panel)), ShowingState), open);
+        // The X server shows the menu changed, and as it was once toggled back.
+        const QImage shown = settledMenu(w);
+        if ((shown == before) != (open == openAtFirst)) {
+            before.save(TestSupport::artifactsFolder() + QStringLiteral("/toggle-before.png"));
+            shown.save(TestSupport::artifactsFolder() + QStringLiteral("/toggle-shown.png"));
+        }
+        QCOMPARE(shown == before, open == openAtFirst);
+    }
+}
+
+// Tab reaches only widgets the presenter can see, and the bus reports
+// nothing else as showing: before the first More the drawing panel waits
+// outside the window, and in the long menu some of its tools lie beyond the
+// edge of their frame.
+void TestAccessibilityTree::tabAndShowingReachOnlyWhatIsShown()
+{
+    AtspiClient atspi;
+    QVERIFY2(atspi.error().isEmpty(), qPrintable(atspi.error()));
+    Program p;
+    Quillmar_frm &w = p.app->window();
+    QVERIFY(showActive(w));
+    QTRY_VERIFY(!atspi.windowNodes().isEmpty());
+    auto tool = [&](const QString &name) {
+        const QList<QWidget *> found = w.Picture2->findChildren<QWidget *>();
+        for (QWidget *widget : found)
+            if (widget->accessibleName() == name)
+                return widget;
+        return static_cast<QWidget *>(nullptr);
+    };
+    auto showing = [&](const QString &name) { return has(atspi.states(atspi.nodeOf(tool(name))), ShowingState); };
+    const QStringList drawingControls{"Select Area", "Erase All", "Blank", "Pencil"};
+    for (const QString &name : drawingControls)
+        QVERIFY2(tool(name), qPrintable(name));
+
+    auto walk = [&](QStringList *reachedNames) {
+        QList<QWidget *> unseen;
+        for (QWidget *reached : tabWalk(&w, &unseen))
+            *reachedNames << reached->accessibleName();
+        QStringList faults;
+        for (QWidget *widget : std::as_const(unseen))
+            faults << describe(widget);
+        return faults;
+    };
+    QStringList reached;
+    QStringList faults = walk(&reached);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    QVERIFY2(reached.size() > 5, qPrintable(reached.join(u'\n')));
+    for (const QString &name : drawingControls) {
+        QVERIFY2(!reached.contains(name), qPrintable(name));
+        QVERIFY2(!showing(name), qPrintable(name));
+    }
+
+    // The long menu with its Draw group open shows the two rows and the
+    // backgrounds, not what lies below them.
+    w.main_TB->click(QStringLiteral("more"));
+    for (ExplorerBarGroup *group : w.ebDemo->Groups())
+        group->setState(group->Key() == u"draw" ? 1 : 0);
+    QTRY_VERIFY(tool("Pencil")->isVisible());
+    w.ebDemo->findChild<QScrollArea *>()->ensureWidgetVisible(w.Picture2);
+    reached.clear();
+    faults = walk(&reached);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    // Tab enters a choice (the tools, the backgrounds) at its chosen button.
+    for (const QString &name : {"Erase All", "Blank"})
+        QVERIFY2(reached.contains(name), qPrintable(reached.join(u'\n')));
+    for (const QString &name : {"Pencil", "Erase All", "Blank"})
+        QVERIFY2(showing(name), qPrintable(name));
+    for (const QString &name : {"Select Area", "Pick Color", "Air Brush", "Curve", "Squares"}) {
+        QVERIFY2(!reached.contains(name), qPrintable(name));
+        QVERIFY2(!showing(name), qPrintable(name));
+    }
 }
 
 int main(int argc, char **argv)

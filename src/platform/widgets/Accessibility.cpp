@@ -1,9 +1,11 @@
 #include "platform/widgets/Accessibility.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 LinkLabel::LinkLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
@@ -69,10 +71,58 @@ public:
     }
 };
 
+// A scroll area as Qt presents it (its viewport, then the scroll bars and the
+// corner widget that show), but asked for a child by index it checks the
+// index. The toolkit's own interface (Qt 6.4) takes any index on trust, and a
+// screen reader asks by the count it read a moment before: when a scroll bar
+// has hidden in between, that interface hands out whatever lies past the end
+// of its list, and the program dies.
+class AccessibleScrollArea : public QAccessibleWidget {
+public:
+    explicit AccessibleScrollArea(QAbstractScrollArea *area) : QAccessibleWidget(area, QAccessible::Client) {}
+
+    int childCount() const override { return int(shownChildren().size()); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const QWidgetList children = shownChildren();
+        if (index < 0 || index >= children.size())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(children.at(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child || !child->object() || !child->object()->isWidgetType())
+            return -1;
+        return int(shownChildren().indexOf(static_cast<QWidget *>(child->object())));
+    }
+
+private:
+    QWidgetList shownChildren() const
+    {
+        auto *area = static_cast<QAbstractScrollArea *>(widget());
+        QWidgetList children;
+        if (QWidget *viewport = area->viewport())
+            children << viewport;
+        for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()}) {
+            if (bar && bar->isVisible())
+                children << bar->parentWidget();
+        }
+        if (QWidget *corner = area->cornerWidget(); corner && corner->isVisible())
+            children << corner;
+        return children;
+    }
+};
+
 QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    // Asked at the class whose interface the toolkit would give: a scroll area
+    // of a kind with an interface of its own (text boxes, lists) keeps that one.
+    if (className == QLatin1StringView("QScrollArea") || className == QLatin1StringView("QAbstractScrollArea"))
+        return new AccessibleScrollArea(static_cast<QAbstractScrollArea *>(object));
     const QMetaObject *meta = object->metaObject();
     if (className != QLatin1StringView(meta->className()))
         return nullptr;
@@ -98,4 +148,30 @@ void installAccessibility()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+namespace {
+
+// `shown`: the part of `parent` that its ancestors show, in its coordinates.
+void hideClipped(QWidget *parent, const QRect &shown)
+{
+    for (QObject *object : parent->children()) {
+        if (!object->isWidgetType())
+            continue;
+        auto *child = static_cast<QWidget *>(object);
+        if (child->isWindow() || !child->isVisibleTo(parent))
+            continue;
+        const QRect part = shown.intersected(child->geometry());
+        if (part.isEmpty())
+            child->hide();
+        else
+            hideClipped(child, part.translated(-child->pos()));
+    }
+}
+
+} // namespace
+
+void hideClippedWidgets(QWidget *container)
+{
+    hideClipped(container, container->rect());
 }

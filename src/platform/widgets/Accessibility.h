@@ -24,5 +24,12 @@ protected:
 // What a screen reader is told beyond Qt's own interfaces: a window made
 // straight from a plain widget is a frame, or a dialog when it is flagged as
 // one, named by its title (instead of a "filler" without a name); a LinkLabel
-// is a link. Any number of calls install it once.
+// is a link; a scroll area answers for its children without ever handing out
+// one it no longer has. Any number of calls install it once.
 void installAccessibility();
+
+// Hides each widget under `container` that lies wholly outside what its
+// parent shows, as a frame clips a control placed beyond its edge: the Tab
+// key and a screen reader then reach only what the presenter can see. For a
+// panel laid out once, by position.
+void hideClippedWidgets(QWidget *container);

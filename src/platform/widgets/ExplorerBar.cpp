@@ -1,7 +1,10 @@
 #include "platform/widgets/ExplorerBar.h"
 
+#include "platform/widgets/Accessibility.h"
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QCommandLinkButton>
 #include <QLabel>
 #include <QPushButton>
@@ -96,7 +99,9 @@ ExplorerBarGroup::ExplorerBarGroup(ExplorerBar *bar, const QString &key, const Q
     m_titleBar->setStyleSheet(QStringLiteral(
         "QToolButton { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #ffffff, stop:1 #c6d3f7);"
         " color: #215dc6; font-weight: bold; border: 1px solid #a9b8e6; border-radius: 3px; padding: 3px; text-align: left; }"));
-    connect(m_titleBar, &QToolButton::clicked, this, [this] { setState(m_state == 1 ? 0 : 1); });
+    // The checked state is the group's state, however it changes: a click, or
+    // a screen reader's Toggle action, which toggles without a click.
+    connect(m_titleBar, &QToolButton::toggled, this, [this](bool checked) { setState(checked ? 1 : 0); });
     m_body->setAutoFillBackground(true);
     QPalette pal = m_body->palette();
     pal.setColor(QPalette::Window, QColor(0xD6, 0xDF, 0xF7));
@@ -127,6 +132,7 @@ ExplorerBar::ExplorerBar(QWidget *parent)
     : QWidget(parent), m_scroll(new QScrollArea(this)), m_column(new QWidget), m_columnLayout(new QVBoxLayout(m_column)),
       m_parking(new QWidget(this))
 {
+    installAccessibility();
     m_parking->hide();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,9 +140,15 @@ ExplorerBar::ExplorerBar(QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // A click on a control of the menu that takes no focus would otherwise
-    // hand it to the scroll area, out of the presenter's text. Tabbing into
-    // the menu scrolls to the control that gets the focus all the same.
+    // hand it to the scroll area, out of the presenter's text.
     m_scroll->setFocusPolicy(Qt::NoFocus);
+    // The control that gets the focus is scrolled into sight, also when Tab
+    // comes into the menu from outside (the scroll area itself only follows
+    // the focus from one of its controls to the next).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && m_column->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now, 0, 0);
+    });
     m_column->setAutoFillBackground(true);
     QPalette pal = m_column->palette();
     pal.setColor(QPalette::Window, QColor(0x7A, 0x96, 0xDF));
