@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -182,7 +183,11 @@ void FfmpegCapturePulse::timingCallback(pa_stream *s, int success, void *self)
     // before that sample.
     const auto latency = std::chrono::microseconds(negative ? -int64_t(usec) : int64_t(usec));
     const auto held = std::chrono::microseconds(int64_t(me->m_heldSpan) * 1000000 / SampleRate);
-    const Clock::time_point capturedAt = now - std::chrono::duration_cast<Clock::duration>(latency + held);
+    // A source that renders ahead (a tone, some sink monitors) delivers a
+    // block at once whose latency the server gives as none: it reads as
+    // captured before the run began, which it was not.
+    const Clock::time_point capturedAt =
+        std::max(me->m_runStartedAt, now - std::chrono::duration_cast<Clock::duration>(latency + held));
     me->deliverHeld(&capturedAt);
 }
 
@@ -275,6 +280,7 @@ void FfmpegCapturePulse::setRunning(bool running)
         m_held.clear();
         m_heldSpan = 0;
         m_runStarting = running;
+        m_runStartedAt = Clock::now();
         if (pa_operation *op = pa_stream_cork(m_stream, running ? 0 : 1, nullptr, nullptr))
             pa_operation_unref(op);
     }

@@ -94,6 +94,7 @@ private:
     // The start of a run, on PulseAudio's thread: its sound waits here for
     // the server's word on the latency.
     bool m_runStarting = false;
+    Clock::time_point m_runStartedAt;
     pa_operation *m_timing = nullptr;
     std::vector<float> m_held;
     long m_heldSpan = 0; // frames held, holes included
