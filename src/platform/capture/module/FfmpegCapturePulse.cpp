@@ -146,6 +146,7 @@ void FfmpegCapturePulse::readCallback(pa_stream *s, size_t, void *self)
                     me->m_heldSince = Clock::now();
                 const auto *f = static_cast<const float *>(data);
                 me->m_held.insert(me->m_held.end(), f, f + frames * Channels);
+                me->m_heldPieces.push_back(frames);
             }
             // A hole before the first sound is no part of it.
             if (data || !me->m_held.empty())
@@ -195,9 +196,15 @@ void FfmpegCapturePulse::deliverHeld(const Clock::time_point *capturedAt)
 {
     m_runStarting = false;
     dropTimingRequest();
-    if (!m_held.empty() && m_sink)
-        m_sink(m_held.data(), long(m_held.size() / Channels), capturedAt);
+    // In the pieces it came in, as the rest of the run comes.
+    const float *at = m_held.data();
+    for (const long frames : m_heldPieces) {
+        if (m_sink)
+            m_sink(at, frames, at == m_held.data() ? capturedAt : nullptr);
+        at += frames * Channels;
+    }
     m_held.clear();
+    m_heldPieces.clear();
     m_heldSpan = 0;
 }
 
@@ -278,6 +285,7 @@ void FfmpegCapturePulse::setRunning(bool running)
         // What a run had not yet handed on belongs to it alone.
         dropTimingRequest();
         m_held.clear();
+        m_heldPieces.clear();
         m_heldSpan = 0;
         m_runStarting = running;
         m_runStartedAt = Clock::now();
@@ -295,6 +303,7 @@ void FfmpegCapturePulse::stop()
     dropTimingRequest();
     m_runStarting = false;
     m_held.clear();
+    m_heldPieces.clear();
     m_heldSpan = 0;
     if (m_stream) {
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);

@@ -97,6 +97,7 @@ private:
     Clock::time_point m_runStartedAt;
     pa_operation *m_timing = nullptr;
     std::vector<float> m_held;
+    std::vector<long> m_heldPieces; // frames of each piece held
     long m_heldSpan = 0; // frames held, holes included
     Clock::time_point m_heldSince;
 };
