@@ -170,6 +170,11 @@ void FfmpegCapturePulse::readCallback(pa_stream *s, size_t, void *self)
 void FfmpegCapturePulse::timingCallback(pa_stream *s, int success, void *self)
 {
     auto *me = static_cast<FfmpegCapturePulse *>(self);
+    // The operation that calls back is let go of, not cancelled.
+    if (me->m_timing) {
+        pa_operation_unref(me->m_timing);
+        me->m_timing = nullptr;
+    }
     if (!me->m_runStarting)
         return;
     const Clock::time_point now = Clock::now();
