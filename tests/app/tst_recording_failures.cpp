@@ -87,6 +87,8 @@ class TestRecordingFailures : public QObject {
 private slots:
     void videoFillsTheDataFolder();
     void soundServerKilledWhileRecording();
+    void soundServerStoppedAtTheStart_data();
+    void soundServerStoppedAtTheStart();
 };
 
 void TestRecordingFailures::videoFillsTheDataFolder()
@@ -294,6 +296,102 @@ void TestRecordingFailures::soundServerKilledWhileRecording()
         QVERIFY2(levels[i] > 0.05, qPrintable(heard));
     for (size_t i = size_t(killedAt) / 500 + 2; i < levels.size(); ++i)
         QVERIFY2(levels[i] < 0.001, qPrintable(heard));
+}
+
+void TestRecordingFailures::soundServerStoppedAtTheStart_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("server answering") << false;
+    QTest::newRow("server stopped (SIGSTOP)") << true;
+}
+
+// A sound server that takes connections and never answers (SIGSTOP) before
+// Record: the countdown keeps its five seconds, the capture starts at its
+// end without the window standing still, and the presenter is told once that
+// the recording has no sound. With the server answering, the same start has
+// its sound and says nothing.
+void TestRecordingFailures::soundServerStoppedAtTheStart()
+{
+    QFETCH(bool, stopped);
+    TestSupport::ScopedAppData appData;
+    QTemporaryDir elsewhere;
+    PrivatePulseServer server({NullSource, NullSink});
+    QVERIFY(server.ready());
+    const SoundServerChoice choice(server.address());
+
+    WatchedBoxes messages;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    NoWindowSystem windows;
+    PulseConnection pulse;
+    PulseMixer mixer(pulse);
+    PulseWaveIn waveIn(pulse);
+    PulseBeeper beeper(pulse);
+    RecorderApp::Components c;
+    c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+    c.mixer = &mixer;
+    c.waveIn = &waveIn;
+    c.beeper = &beeper;
+    c.captureFactory = [] { return createFfmpegScreenCapture(); };
+    c.sourceNameOfDevice = [&mixer](int device) { return QString::fromUtf8(mixer.countedSourceName(device)); };
+    RecorderApp app(std::move(c));
+    app.window().endProgram = [] {};
+    app.window().ppt_txt = QStringLiteral("ppt");
+    app.state().SlideCount = QStringLiteral("3");
+    QDir().mkpath(appData.dataFolder());
+    app.window().Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+    QTest::qWait(1500); // the stage's panels start up
+    QVERIFY(server.pactl({QStringLiteral("set-source-volume"), QStringLiteral("test_microphone"), QStringLiteral("100%")}));
+    // The level check reads the microphone window, which asks the server now.
+    QCOMPARE(app.micLevelCaption(), QStringLiteral("100%"));
+    if (stopped)
+        QVERIFY(::kill(pid_t(server.pid()), SIGSTOP) == 0);
+    const auto resume = qScopeGuard([&] { ::kill(pid_t(server.pid()), SIGCONT); });
+
+    QElapsedTimer sinceTick;
+    qint64 longestStall = 0;
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer fromRecord;
+    QObject::connect(&watch, &QTimer::timeout, [&] { longestStall = qMax(longestStall, sinceTick.restart()); });
+    messages.answers << MsgResult::No; // should the level check ask, record anyway
+    fromRecord.start();
+    app.window().main_TB_ButtonClick(QStringLiteral("record"));
+    // Watched from the countdown's first picture on.
+    sinceTick.start();
+    watch.start(5);
+    QTRY_COMPARE_WITH_TIMEOUT(app.state().RecordState, QString(RecordStates::Record), 12000);
+    const qint64 startedAt = fromRecord.elapsed();
+    messages.answers.clear();
+    const QString bare = QDir(elsewhere.path()).filePath(QStringLiteral("talk.wmv"));
+    dialogs.answerFile(bare, 1);
+    QTest::qWait(1500);
+    watch.stop();
+    app.window().main_TB_ButtonClick(QStringLiteral("stop"));
+    QCOMPARE(app.state().RecordState, QString(RecordStates::Stop));
+
+    QStringList told, missing;
+    for (const MessageRequest &m : messages.shown) {
+        told << m.text;
+        if (m.text.startsWith(RecordingController::soundMissing({})))
+            missing << m.text;
+    }
+    QVERIFY2(qAbs(startedAt - 5000) <= 300, qPrintable(QStringLiteral("the capture started at %1 ms").arg(startedAt)));
+    QVERIFY2(longestStall < 200, qPrintable(QStringLiteral("the window stood still %1 ms").arg(longestStall)));
+    if (stopped) {
+        QVERIFY2(missing.size() == 1, qPrintable(told.join(QStringLiteral(" | "))));
+        QCOMPARE(missing[0], RecordingController::soundMissing(
+                                 QStringLiteral("The sound server does not answer: the recording has no sound.")));
+    } else {
+        QVERIFY2(missing.isEmpty(), qPrintable(told.join(QStringLiteral(" | "))));
+    }
+    QCOMPARE(told.last(), QStringLiteral("Congratulations!\r\rYour video presentation has been saved successfully!"));
+    const ProbedFile video = probeFile(bare);
+    QVERIFY(video.opened);
+    QVERIFY(video.video());
+    QCOMPARE(video.audio() != nullptr, !stopped);
+    QVERIFY2(video.video()->lastSeconds >= 1.0, qPrintable(QString::number(video.video()->lastSeconds)));
 }
 
 QTEST_MAIN(TestRecordingFailures)

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -21,9 +22,9 @@ struct Feeder {
     double segmentStart = 0.0;
     int64_t delivered = 0, silence = 0, dropped = 0, compensated = 0;
 
-    void deliver(int64_t frames, double arrival)
+    void deliver(int64_t frames, double arrival, std::optional<double> captured = std::nullopt)
     {
-        const AudioSync::Plan p = sync.place(frames, arrival, segment, segmentStart);
+        const AudioSync::Plan p = sync.place(frames, arrival, segment, segmentStart, captured);
         sync.advance(p.silence);
         sync.advance(frames - p.drop + p.compensation);
         delivered += frames;
@@ -67,6 +68,9 @@ private slots:
         QCOMPARE(s->seconds, 2.5);
         QCOMPARE(s->segment, 2);
         QCOMPARE(s->segmentStart, 2.0);
+        // Sound captured before the segment began stands before its start.
+        const Clock::time_point before = t1 - std::chrono::milliseconds(100);
+        QCOMPARE(*t.map(t1 + std::chrono::milliseconds(20), &before)->captured, 1.9);
     }
 
     void steadyMicrophoneIsLeftAlone()
@@ -144,13 +148,21 @@ private slots:
         QTest::addColumn<double>("gap");    // video of the new segment after the sound so far
         QTest::addColumn<double>("arrives"); // the first delivery's arrival after the restart
         QTest::addColumn<int>("block");
+        QTest::addColumn<double>("captured"); // its first sample's, after the restart; NaN: not told
         QTest::addColumn<double>("silence");
         QTest::addColumn<double>("drop");
-        QTest::newRow("sound 0.1 s short") << 0.1 << 0.02 << Chunk << 0.1 << 0.0;
-        QTest::newRow("sound 0.1 s over") << -0.1 << 0.02 << Chunk << 0.0 << 0.1;
+        const double untold = std::nan("");
+        QTest::newRow("sound 0.1 s short") << 0.1 << 0.02 << Chunk << untold << 0.1 << 0.0;
+        QTest::newRow("sound 0.1 s over") << -0.1 << 0.02 << Chunk << untold << 0.0 << 0.1;
         // A whole block at the restart is placed from the segment's start.
-        QTest::newRow("block at once") << 0.0 << 0.01 << 2 * Rate << 0.0 << 0.0;
-        QTest::newRow("late restart") << 0.0 << 0.52 << Chunk << 0.0 << 0.0;
+        QTest::newRow("block at once") << 0.0 << 0.01 << 2 * Rate << untold << 0.0 << 0.0;
+        QTest::newRow("late restart, not told") << 0.0 << 0.52 << Chunk << untold << 0.0 << 0.0;
+        // Told: the first sample goes where it was captured, never earlier.
+        QTest::newRow("late restart") << 0.0 << 0.52 << Chunk << 0.5 << 0.5 << 0.0;
+        QTest::newRow("late restart, sound 0.1 s short") << 0.1 << 0.52 << Chunk << 0.5 << 0.6 << 0.0;
+        QTest::newRow("late restart, sound 0.1 s over") << -0.1 << 0.07 << Chunk << 0.05 << 0.0 << 0.05;
+        QTest::newRow("captured before the restart") << 0.0 << 0.02 << Chunk << -0.01 << 0.0 << 0.01;
+        QTest::newRow("captured long before the restart") << 0.0 << 0.02 << Chunk << -0.05 << 0.0 << 0.05;
     }
 
     void newSegmentStartsInStep()
@@ -158,6 +170,7 @@ private slots:
         QFETCH(double, gap);
         QFETCH(double, arrives);
         QFETCH(int, block);
+        QFETCH(double, captured);
         QFETCH(double, silence);
         QFETCH(double, drop);
         Feeder f;
@@ -166,7 +179,8 @@ private slots:
         f.segment = 2;
         f.segmentStart = double(before) / Rate + gap;
         f.fileTime = f.segmentStart + arrives;
-        f.deliver(block, f.fileTime);
+        f.deliver(block, f.fileTime,
+                  std::isnan(captured) ? std::nullopt : std::optional<double>(f.segmentStart + captured));
         f.feed(50, 1.0, 0.0);
         QVERIFY2(std::abs(double(f.silence) / Rate - silence) < 0.001, qPrintable(QString::number(f.silence)));
         QVERIFY2(std::abs(double(f.dropped) / Rate - drop) < 0.001, qPrintable(QString::number(f.dropped)));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 struct AVFrame;
@@ -33,6 +34,7 @@ struct AudioChunk {
     double endSeconds = 0.0;    // file time at which the chunk arrived
     int segment = 0;
     double segmentStart = 0.0;  // file time at which its segment began
+    std::optional<double> captured; // file time its first sample was captured, when known
 };
 
 class CaptureQueues {
@@ -82,7 +84,8 @@ public:
         workReady.notify_one();
     }
 
-    void pushAudio(const float *samples, int64_t frames, double endSeconds, int segment, double segmentStart)
+    void pushAudio(const float *samples, int64_t frames, double endSeconds, int segment, double segmentStart,
+                   std::optional<double> captured = std::nullopt)
     {
         {
             std::lock_guard lock(mutex);
@@ -96,6 +99,7 @@ public:
             chunk.endSeconds = endSeconds;
             chunk.segment = segment;
             chunk.segmentStart = segmentStart;
+            chunk.captured = captured;
             audio.push_back(std::move(chunk));
             while (audio.size() > MaxAudioChunks) {
                 spareBuffers.push_back(std::move(audio.front().samples));

@@ -18,18 +18,22 @@ void CaptureTimeline::pause()
     m_running = false;
 }
 
-std::optional<CaptureTimeline::Stamp> CaptureTimeline::map(Clock::time_point t) const
+std::optional<CaptureTimeline::Stamp> CaptureTimeline::map(Clock::time_point t, const Clock::time_point *captured) const
 {
     std::lock_guard lock(m_mutex);
     if (!m_running)
         return std::nullopt;
     const double since = std::chrono::duration<double>(t - m_segmentStart).count();
-    return Stamp{m_segmentBase + std::max(0.0, since), m_segment, m_segmentBase};
+    Stamp stamp{m_segmentBase + std::max(0.0, since), m_segment, m_segmentBase, std::nullopt};
+    if (captured)
+        stamp.captured = m_segmentBase + std::chrono::duration<double>(*captured - m_segmentStart).count();
+    return stamp;
 }
 
 AudioSync::AudioSync(int sampleRate) : m_rate(sampleRate) {}
 
-AudioSync::Plan AudioSync::place(int64_t frames, double endSeconds, int segment, double segmentStart)
+AudioSync::Plan AudioSync::place(int64_t frames, double endSeconds, int segment, double segmentStart,
+                                 std::optional<double> captured)
 {
     Plan plan;
     if (m_lost)
@@ -38,22 +42,31 @@ AudioSync::Plan AudioSync::place(int64_t frames, double endSeconds, int segment,
     const double length = double(frames) / m_rate;
 
     if (segment != m_segment) {
-        // The first sample after a (re)start goes at the segment's start: a
-        // source that delivers a block at once, or starts a little late, has
-        // no sample of the segment before it. Sound of the last segment that
-        // ran past its picture is made up for by dropping as much.
+        // The first sample after a (re)start goes where it was captured: a
+        // source that starts late has silence before it, never its sound
+        // early. Without that time it goes at the segment's start. Sound of
+        // the last segment that ran past its picture is made up for by
+        // dropping as much.
         m_segment = segment;
         m_haveRef = false;
         m_deviation = 0.0;
         m_windowSeconds = 0.0;
-        const int64_t start = std::llround(segmentStart * m_rate);
-        m_pendingDrop = std::max<int64_t>(0, m_written - start);
+        double at = segmentStart;
+        int64_t early = 0; // captured before the segment began: not in the file
+        if (captured) {
+            if (*captured >= segmentStart)
+                at = *captured;
+            else
+                early = std::llround((segmentStart - *captured) * m_rate);
+        }
+        const int64_t start = std::llround(at * m_rate);
+        const int64_t drop = early + std::max<int64_t>(0, m_written - start);
         if (m_written < start)
             plan.silence = start - m_written;
-        plan.drop = std::min(frames, m_pendingDrop);
-        m_pendingDrop -= plan.drop;
-        // Sample k of the segment now stands at its start plus k samples.
-        m_maxLag = endSeconds - (segmentStart + length);
+        plan.drop = std::min(frames, drop);
+        m_pendingDrop = drop - plan.drop;
+        // Sample `early` + k of the segment now stands at `at` plus k samples.
+        m_maxLag = endSeconds - (at + double(frames - early) / m_rate);
         return plan;
     }
 

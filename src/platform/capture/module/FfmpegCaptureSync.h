@@ -22,9 +22,13 @@ public:
         double seconds;      // file time
         int segment;         // counts from 1
         double segmentStart; // file time at which the segment began
+        // File time of `captured` when asked, before the segment's start
+        // for a moment before it.
+        std::optional<double> captured;
     };
-    // File time of the moment `t`, or nothing while paused.
-    std::optional<Stamp> map(Clock::time_point t) const;
+    // File time of the moment `t` (and of `captured`, in the same segment),
+    // or nothing while paused.
+    std::optional<Stamp> map(Clock::time_point t, const Clock::time_point *captured = nullptr) const;
 
 private:
     mutable std::mutex m_mutex;
@@ -35,9 +39,11 @@ private:
 };
 
 // Where the sound's samples go on the timeline. The first sample after each
-// (re)start goes at the segment's start, and the sound runs on by its sample
-// count, so that every sample the source delivered is kept, however it is
-// delivered: in 20 ms chunks, in blocks of two seconds, or after starting late.
+// (re)start goes at the moment it was captured, when the source told it (a
+// source that starts late gets silence before it; sound captured before the
+// segment began is dropped), else at the segment's start; the sound then
+// runs on by its sample count, so that every sample the source delivered is
+// kept, however it is delivered: in 20 ms chunks or in blocks of two seconds.
 // Arrival times only tell whether the source's clock drifts from the video's,
 // which is taken back slowly by resampling a little faster or slower; a
 // source that delivered nothing for a while (suspended, stalled, lost) gets
@@ -53,8 +59,10 @@ public:
         int64_t compensation = 0; // samples to add (>0) or remove (<0) by resampling
     };
     // A chunk of `frames` samples that arrived at file time `endSeconds`, in
-    // the segment that began at file time `segmentStart`.
-    Plan place(int64_t frames, double endSeconds, int segment, double segmentStart);
+    // the segment that began at file time `segmentStart`; `captured`, when
+    // known, is the file time at which its first sample was captured.
+    Plan place(int64_t frames, double endSeconds, int segment, double segmentStart,
+               std::optional<double> captured = std::nullopt);
 
     // Samples actually written to the encoder (silence included).
     void advance(int64_t frames) { m_written += frames; }

@@ -31,6 +31,14 @@ using Clock = std::chrono::steady_clock;
 // grabber waits for one rather than allocating more.
 constexpr int PoolFrames = 12;
 
+// How long a start waits for the sound server, from the moment it asks: a
+// server that answers takes a few milliseconds; one that hangs must not hold
+// the window, nor the start that the countdown timed.
+constexpr auto SoundAnswerTime = std::chrono::milliseconds(100);
+// The same for the lists of inputs, which the options window reads (and
+// does not use) as it loads, right before a first start.
+constexpr auto ListAnswerTime = std::chrono::milliseconds(30);
+
 } // namespace
 
 // One recording, from the start that creates its file to the stop that
@@ -188,7 +196,8 @@ struct FfmpegScreenCapture::Session {
     {
         if (writeFailed || !sync)
             return;
-        const AudioSync::Plan plan = sync->place(chunk.frames, chunk.endSeconds, chunk.segment, chunk.segmentStart);
+        const AudioSync::Plan plan =
+            sync->place(chunk.frames, chunk.endSeconds, chunk.segment, chunk.segmentStart, chunk.captured);
         if (sync->sourceLost())
             return;
         if (plan.silence > 0) {
@@ -409,23 +418,45 @@ bool FfmpegScreenCapture::startNew(QString *error)
     s->tellSoundLost = [this, notifier, id](const QString &reason) {
         QMetaObject::invokeMethod(notifier, [this, id, reason] { tellSoundLost(id, reason); }, Qt::QueuedConnection);
     };
+    // The sound server is asked first and answers while the display is opened.
+    const Clock::time_point soundDeadline = Clock::now() + SoundAnswerTime;
+    s->pulse.beginConnect();
     if (!s->grabber.open(error))
         return false;
     const GrabArea area = areaOf(*this);
     if (!s->grabber.validate(area, error))
         return false;
 
-    // No sound server or no input at all: a video without a sound track.
+    // No sound server or no input at all: a video without a sound track. A
+    // server that does not answer in time gives the same, and is told.
     QString soundError;
-    if (s->pulse.connect(&soundError)) {
+    bool noAnswer = false;
+    switch (s->pulse.finishConnect(soundDeadline, &soundError)) {
+    case FfmpegCapturePulse::Answer::Ready: {
         const std::string source = s->pulse.pick(AudioSource.toStdString());
-        auto sink = [session](const float *samples, long frames) {
-            if (const auto stamp = session->timeline.map(Clock::now()))
-                session->queues.pushAudio(samples, frames, stamp->seconds, stamp->segment, stamp->segmentStart);
+        auto sink = [session](const float *samples, long frames, const Clock::time_point *capturedAt) {
+            if (const auto stamp = session->timeline.map(Clock::now(), capturedAt))
+                session->queues.pushAudio(samples, frames, stamp->seconds, stamp->segment, stamp->segmentStart,
+                                          stamp->captured);
         };
         auto lost = [session](const QString &reason) { session->loseSound(reason); };
-        if (!source.empty() && s->pulse.startRecording(source, sink, lost, &soundError))
+        if (!source.empty()
+            && s->pulse.startRecording(source, sink, lost, soundDeadline, &soundError, &noAnswer))
             s->soundSource = source;
+        break;
+    }
+    case FfmpegCapturePulse::Answer::NoAnswer:
+        noAnswer = true;
+        break;
+    case FfmpegCapturePulse::Answer::NoServer:
+        break;
+    }
+    if (noAnswer) {
+        s->pulse.stop();
+        // Told as a sound lost mid-recording is, once the start has returned;
+        // not as an error, which would say the start failed.
+        s->soundLost = true;
+        s->tellSoundLost(QStringLiteral("The sound server does not answer: the recording has no sound."));
     }
 
     const bool existed = file.exists();
@@ -664,9 +695,11 @@ void FfmpegScreenCapture::refreshSources()
 {
     m_sources.clear();
     m_ports.clear();
+    m_sourcesRead = true;
     FfmpegCapturePulse pulse;
     QString error;
-    if (!pulse.connect(&error))
+    pulse.beginConnect();
+    if (pulse.finishConnect(Clock::now() + ListAnswerTime, &error) != FfmpegCapturePulse::Answer::Ready)
         return;
     for (const PulseSource &s : pulse.sources())
         if (!s.monitor)
@@ -691,7 +724,10 @@ QString FfmpegScreenCapture::AudioDeviceName(int32_t i)
 
 int32_t FfmpegScreenCapture::AudioLineCount()
 {
-    refreshSources();
+    // The lines of the input that the device list just read; one question to
+    // the server for both lists.
+    if (!m_sourcesRead)
+        refreshSources();
     return int32_t(m_ports.size());
 }
 

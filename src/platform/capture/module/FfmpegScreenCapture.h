@@ -80,4 +80,5 @@ private:
     bool m_codecsRead = false;
     QStringList m_sources;
     QStringList m_ports;
+    bool m_sourcesRead = false;
 };
