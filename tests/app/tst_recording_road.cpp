@@ -5,6 +5,7 @@
 // mid-recording, and a data folder whose disk is full at packaging.
 #include "app/Quillmar_frm.h"
 #include "app/RecorderApp.h"
+#include "audio/MixerTables.h"
 #include "audio/PrivatePulseServer.h"
 #include "core/ProgramState.h"
 #include "platform/widgets/AsxToolbar.h"
@@ -128,6 +129,7 @@ struct Program {
             qputenv("APPDATA", appDataFolder.toLocal8Bit());
         RecorderApp::Components c;
         c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+        fakeMixer.devices << MixerTables::headset(); // its level is low: the question is asked
         c.mixer = &fakeMixer;
         c.waveIn = &fakeWaveIn;
         c.hotKeys = &hotKeys;
