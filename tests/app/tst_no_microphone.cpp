@@ -98,8 +98,8 @@ void TestNoMicrophone::saidNotFaked()
     bool looked = false;
     QTimer::singleShot(0, &w, [&] {
         const auto close = qScopeGuard([&] {
-            if (mic_frm *mic = p.app->micWindow().isVisible() ? &p.app->micWindow() : nullptr)
-                mic->Command1->click();
+            if (p.app->micWindow().isVisible())
+                p.app->micWindow().Command1->click();
         });
         mic_frm &mic = p.app->micWindow();
         QVERIFY(QTest::qWaitForWindowExposed(&mic));
@@ -111,9 +111,10 @@ void TestNoMicrophone::saidNotFaked()
 
         // The screen shows the sentence in the device list: its pixels are
         // the list's own drawing, and that differs from an empty list's.
+        const QImage drawn = mic.cboDev->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTRY_VERIFY_WITH_TIMEOUT(onScreen(mic.cboDev).convertToFormat(QImage::Format_RGB32) == drawn, 3000);
         TestSupport::saveScreenGrab(&mic, QStringLiteral("no-microphone.png"));
         const QImage shown = onScreen(mic.cboDev).convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(shown, mic.cboDev->grab().toImage().convertToFormat(QImage::Format_RGB32));
         QComboBox empty;
         empty.resize(mic.cboDev->size());
         empty.setFont(mic.cboDev->font());
