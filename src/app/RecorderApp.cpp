@@ -241,6 +241,11 @@ QString RecorderApp::micLevelCaption()
     return micWindow().lblVolPer->text();
 }
 
+bool RecorderApp::microphoneFound()
+{
+    return micWindow().microphoneFound();
+}
+
 void RecorderApp::setCountdownPicture(const QString &path)
 {
     // A missing picture shows nothing rather than the previous digit.

@@ -95,6 +95,7 @@ public:
     void LoadSlide() override;
     void XMLSlideFinish() override;
     QString micLevelCaption() override;
+    bool microphoneFound() override;
     void showMicWindowModal();
     void setCountdownPicture(const QString &path) override;
     void setCountdownVisible(bool visible) override;

@@ -101,9 +101,10 @@ void mic_frm::Form_Load()
         cboDev->setCurrentIndex(-1);
     }
     if (cboDev->count() == 0) {
-        showNoLine();
+        showNoLine(true);
         return;
     }
+    cboDev->setPlaceholderText(QString());
     cboDev->setCurrentIndex(0);
 }
 
@@ -130,7 +131,7 @@ void mic_frm::cboDev_Click()
     }
     const qint32 selected = m_recorder->SelectedMixerLine();
     if (selected < 0 || selected >= cboRecLine->count()) {
-        showNoLine();
+        showNoLine(false);
         return;
     }
     cboRecLine->setCurrentIndex(selected);
@@ -148,6 +149,7 @@ void mic_frm::cboRecLine_Click()
     // boosted above the slider's end stays as it is, and the label gives its
     // real level. Only the presenter's own move of the slider writes.
     const qint64 volume = qMax<qint64>(0, m_recorder->MixerLineVolume());
+    sldVol->setEnabled(true);
     {
         const QSignalBlocker block(sldVol);
         sldVol->setValue(int(qMin<qint64>(volume, sldVol->maximum())));
@@ -168,14 +170,27 @@ void mic_frm::Command1_Click()
 
 // No line to record from (no device, or a mixer that names none): there is
 // no volume, and the label says so rather than keep its design "100%", so
-// that the recording check warns the presenter. Nothing is written.
-void mic_frm::showNoLine()
+// that the recording check warns the presenter. The slider has nothing
+// behind it and is taken out of reach, so that it can't show a level that
+// isn't there. Nothing is written.
+void mic_frm::showNoLine(bool noDevice)
 {
+    // An empty device list shows its placeholder: the presenter reads why
+    // the lists are empty.
+    cboDev->setPlaceholderText(noDevice ? noMicrophone() : QString());
     {
         const QSignalBlocker block(sldVol);
         sldVol->setValue(0);
     }
+    sldVol->setEnabled(false);
     lblVolPer->setText(volumePercent(0, sldVol->maximum()));
+}
+
+bool mic_frm::microphoneFound()
+{
+    if (cboDev->count() == 0)
+        Form_Load();
+    return cboDev->count() > 0;
 }
 
 QWidget *mic_frm::messageParent()
@@ -187,6 +202,8 @@ void mic_frm::ShowModal(QWidget *owner)
 {
     if (isVisible())
         hide();
+    if (cboDev->count() == 0)
+        Form_Load();
     // Owned by `owner` for the window system only (kept above it, centred on
     // it); the window's lifetime stays with its holder.
     m_owner = owner;

@@ -44,6 +44,11 @@ public:
 
     WaveInRecorder *clsRecorder() const { return m_recorder.get(); }
 
+    // Whether there is a microphone to record from. A window that found none
+    // looks again first, so that one plugged in since is taken.
+    bool microphoneFound();
+    static QString noMicrophone() { return QStringLiteral("No microphone was found."); }
+
     // "37%" for a slider value: the fraction cut off, never rounded up, so a
     // level just under 90 per cent never reads 90.
     static QString volumePercent(qint64 value, int maximum);
@@ -66,7 +71,7 @@ private slots:
 
 private:
     void Form_Load();
-    void showNoLine();
+    void showNoLine(bool noDevice);
     QWidget *messageParent();
 
     MessageBoxes &m_messages;

@@ -246,14 +246,14 @@ void CaptureOptions_frm::reject()
 void CaptureOptions_frm::UpDown1_DownClick()
 {
     const long long value = leadingNumber(txtfps->text());
-    if (value != 12)
+    if (value != RecordingSession::LowestFrameRate)
         txtfps->setText(QString::number(value - 1));
 }
 
 void CaptureOptions_frm::UpDown1_UpClick()
 {
     const long long value = leadingNumber(txtfps->text());
-    if (value != 50)
+    if (value != RecordingSession::HighestFrameRate)
         txtfps->setText(QString::number(value + 1));
 }
 

@@ -78,6 +78,14 @@ QString Packager::baseName(const QString &fileTitle, const QString &extension)
     return title.size() > 4 ? title.chopped(4) : QString();
 }
 
+QString Packager::writtenFile(const QString &path, int filterIndex)
+{
+    const QString extension = filterIndex == 2 ? QStringLiteral(".wmv") : QStringLiteral(".asf");
+    const QFileInfo chosen(path);
+    const QString base = baseName(chosen.fileName(), extension);
+    return base.isEmpty() ? QString() : chosen.absolutePath() + u'/' + base + extension;
+}
+
 bool Packager::copyReplacing(const QString &from, const QString &to, QString *error)
 {
     QFile in(from);
@@ -137,7 +145,9 @@ QString Packager::ZipAsf(const Context &c, QString &asf_name_lb)
         dialog.CancelError = false;
         dialog.DialogTitle = QStringLiteral("Save Video Presentation As");
         dialog.FileName = QString();
-        dialog.ShowSave();
+        // The dialog's question whether to replace a file is about the file
+        // written below, whose extension is the chosen filter's.
+        dialog.ShowSave(&Packager::writtenFile);
         if (dialog.FileName.isEmpty()) {
             messages.MsgBox(c.parent, NotSaved);
             continue;

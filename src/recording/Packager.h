@@ -37,6 +37,10 @@ public:
     // extension: "talk.asf" -> "talk", "my.notes" -> "my.n"; a title without
     // an extension first gets the chosen one's.
     static QString baseName(const QString &fileTitle, const QString &extension);
+    // The file a save under `path` with filter `filterIndex` (1 ".asf",
+    // 2 ".wmv") writes: its folder, the base name and the filter's
+    // extension; empty when the name leaves no base name.
+    static QString writtenFile(const QString &path, int filterIndex);
 
     // What the presenter is told when MyZip.zip can't be built in `dataFolder`.
     static QString notPacked(const QString &dataFolder, const QString &error);

@@ -35,8 +35,15 @@ void RecordingController::GoRecord()
         return;
     }
 
-    const long long level = leadingNumber(m_host.micLevelCaption());
-    if (level < 90) {
+    // Without a microphone the level reads 0 and asking to adjust it leads
+    // nowhere; the presenter decides instead whether a silent video will do.
+    if (!m_host.microphoneFound()) {
+        const MsgResult answer = m_host.messages().MsgBox(m_host.mainWindow(), noMicrophoneQuestion(),
+                                                          MsgButtons::YesNo, MsgIcon::Exclamation,
+                                                          QStringLiteral("Vantorel"), MsgResult::No);
+        if (answer != MsgResult::Yes)
+            return;
+    } else if (leadingNumber(m_host.micLevelCaption()) < 90) {
         const MsgResult answer = m_host.messages().MsgBox(
             m_host.mainWindow(),
             QStringLiteral("Microphone level is low!\rWould you like to adjust the audio level before recording?"),

@@ -48,6 +48,7 @@ public:
 
     static QString recordingStopped(const QString &reason);
     static QString soundMissing(const QString &reason);
+    static QString noMicrophoneQuestion() { return QStringLiteral("No microphone was found. Record without sound?"); }
 
 private:
     void captureDidNotStart(const QString &why);

@@ -38,6 +38,9 @@ public:
     // The microphone window: its level caption (reading it loads the window)
     // and showing it modally.
     virtual QString micLevelCaption() = 0;
+    // Whether the microphone window has a microphone to record from (asking
+    // loads the window, as reading the caption does).
+    virtual bool microphoneFound() = 0;
     virtual void showMicWindow() = 0;
 
     // The countdown picture beside the stage, and the side layout's

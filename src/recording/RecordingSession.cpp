@@ -69,10 +69,27 @@ QString RecordingSession::RandomString(int n)
     return s;
 }
 
+QString RecordingSession::frameRateRefused(float frameRate)
+{
+    return QStringLiteral("The frame rate of %1 fps cannot be recorded; %2 to %3 fps can.")
+        .arg(double(frameRate))
+        .arg(LowestFrameRate)
+        .arg(HighestFrameRate);
+}
+
 QString RecordingSession::StartRec(const CaptureOptionValues &options)
 {
     ProgramState &state = m_host.programState();
     MainWindowFields &fields = m_host.mainFields();
+
+    // Refused before anything changes: the window stays as it was before
+    // the countdown.
+    float frameRate = options.txtfps.trimmed().toFloat();
+    if (frameRate <= 0)
+        frameRate = float(leadingNumber(options.txtfps));
+    if (!(frameRate >= LowestFrameRate && frameRate <= HighestFrameRate))
+        return frameRateRefused(frameRate);
+
     ScreenCapture &engine = m_fields.CaptureEngine();
 
     SetTopMost(m_host.windowSystem(), m_host.mainWindow(), true);
@@ -91,9 +108,7 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
     const double bitRate = std::clamp(double(leadingNumber(options.bitrate_txt)) * 1000.0, 0.0,
                                       double(std::numeric_limits<int32_t>::max()));
     engine.VideoBitRate = roundHalfEven(bitRate);
-    engine.FrameRate = float(options.txtfps.trimmed().toFloat());
-    if (engine.FrameRate <= 0)
-        engine.FrameRate = float(leadingNumber(options.txtfps));
+    engine.FrameRate = frameRate;
 
     aimAtStage(engine, m_host.stageScreenRect());
     engine.OutputWidth = 746;

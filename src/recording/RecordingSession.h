@@ -50,6 +50,12 @@ public:
     // What the presenter is told when the capture can't go on after a pause.
     static QString couldNotGoOn(const QString &reason);
 
+    // The frame rates the options window steps through; a capture start
+    // refuses any other, in the window's own range.
+    static constexpr int LowestFrameRate = 12;
+    static constexpr int HighestFrameRate = 50;
+    static QString frameRateRefused(float frameRate);
+
     // The engine records the stage's rectangle on the screen.
     static void aimAtStage(ScreenCapture &engine, const QRect &stage);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Quillmar_frm.h"
+#include "audio/MixerTables.h"
 #include "app/RecorderApp.h"
 #include "platform/x11/WindowSystem.h"
 #include "platform/fakes/web/FakeBrowser.h"
@@ -38,6 +39,7 @@ struct Program {
                                           camera->devices << FakeCamera::Device{QStringLiteral("Desk Camera"), {}};
                                           return std::unique_ptr<Camera>(std::move(camera));
                                       }};
+        mixer.devices << MixerTables::headset(); // its level is low: the question is asked
         c.mixer = &mixer;
         c.waveIn = &waveIn;
         c.captureFactory = [this] {

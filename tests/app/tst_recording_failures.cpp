@@ -12,6 +12,7 @@
 // picture to the Stop, the tone up to the kill and silence after it.
 #include "app/Quillmar_frm.h"
 #include "app/RecorderApp.h"
+#include "audio/MixerTables.h"
 #include "audio/PrivatePulseServer.h"
 #include "core/ProgramState.h"
 #include "platform/sound/Beep.h"
@@ -107,6 +108,7 @@ void TestRecordingFailures::videoFillsTheDataFolder()
     FakeWaveIn waveIn;
     RecorderApp::Components c;
     c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+    mixer.devices << MixerTables::headset();
     c.mixer = &mixer;
     c.waveIn = &waveIn;
     c.captureFactory = [] { return createFfmpegScreenCapture(); };

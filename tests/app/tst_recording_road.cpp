@@ -5,6 +5,7 @@
 // mid-recording, and a data folder whose disk is full at packaging.
 #include "app/Quillmar_frm.h"
 #include "app/RecorderApp.h"
+#include "audio/MixerTables.h"
 #include "audio/PrivatePulseServer.h"
 #include "core/ProgramState.h"
 #include "platform/widgets/AsxToolbar.h"
@@ -27,11 +28,16 @@
 #include "recording/Packager.h"
 #include "recording/RecordingController.h"
 #include "recording/RecordingSession.h"
+#include "recording/preview_frm.h"
+#include "platform/widgets/CommonDialog.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -122,12 +128,15 @@ struct Program {
     VideoWritingCapture *engine = nullptr;
     std::unique_ptr<RecorderApp> app;
 
-    explicit Program(const QByteArray &soundServer = {}, const QString &appDataFolder = {})
+    // `fileDialogs`: the file dialogs to show, the scripted ones when none.
+    explicit Program(const QByteArray &soundServer = {}, const QString &appDataFolder = {},
+                     DialogBackend *fileDialogs = nullptr)
     {
         if (!appDataFolder.isEmpty())
             qputenv("APPDATA", appDataFolder.toLocal8Bit());
         RecorderApp::Components c;
-        c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+        c.platform = PlatformServices{&messages, fileDialogs ? fileDialogs : &dialogs, &shell, &windows};
+        fakeMixer.devices << MixerTables::headset(); // its level is low: the question is asked
         c.mixer = &fakeMixer;
         c.waveIn = &fakeWaveIn;
         c.hotKeys = &hotKeys;
@@ -216,6 +225,23 @@ private:
     bool m_mounted = false;
 };
 
+// Runs `act` on the first modal window of type T that comes up, as soon as
+// it shows (it may block there: the polling has stopped by then).
+template <typename T>
+void whenShown(QObject *context, std::function<void(T *)> act)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, act] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(w);
+    });
+    poll->start(20);
+}
+
 } // namespace
 
 class TestRecordingRoad : public QObject {
@@ -234,6 +260,10 @@ private slots:
     void shortNameAsksAgain();
     void unusableBitRateIsHeld();
     void hiddenCodecListTakesNoFocus();
+    void overwriteQuestionNamesTheFileWritten_data();
+    void overwriteQuestionNamesTheFileWritten();
+    void frameRateOutsideTheWindowsRange_data();
+    void frameRateOutsideTheWindowsRange();
 };
 
 // Panel 4 shows the recording's length at Stop and keeps it through the save
@@ -580,6 +610,158 @@ void TestRecordingRoad::hiddenCodecListTakesNoFocus()
     });
     p.w().main_TB_ButtonClick(QStringLiteral("options"));
     QVERIFY(tabbed);
+}
+
+void TestRecordingRoad::overwriteQuestionNamesTheFileWritten_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter"); // 0 ".asf", 1 ".wmv"
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("asked"); // the file the question names; empty: no question
+    QTest::addColumn<QString>("written");
+    QTest::newRow("talk as .wmv, only talk.asf there") << "talk" << 1 << QStringList{"talk.asf"} << "" << "talk.wmv";
+    QTest::newRow("talk as .wmv, talk.wmv there") << "talk" << 1 << QStringList{"talk.asf", "talk.wmv"} << "talk.wmv"
+                                                  << "talk.wmv";
+    QTest::newRow("talk.asf typed as .wmv") << "talk.asf" << 1 << QStringList{"talk.asf"} << "" << "talk.wmv";
+    QTest::newRow("talk as .asf, talk.asf there") << "talk" << 0 << QStringList{"talk.asf"} << "talk.asf"
+                                                  << "talk.asf";
+}
+
+// The real save dialog, after a Review -> Browse has left "asf" as the shared
+// dialog's default extension: the question whether to replace a file is about
+// the file that is written, and a file that is not written is left alone.
+void TestRecordingRoad::overwriteQuestionNamesTheFileWritten()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, asked);
+    QFETCH(QString, written);
+    QtDialogBackend fileDialogs;
+    Program p({}, {}, &fileDialogs);
+    p.w().Show();
+    QTemporaryDir folder;
+    for (const QString &name : existing) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier " + name.toUtf8());
+    }
+
+    // Review -> Browse, cancelled.
+    bool browsed = false;
+    whenShown<QFileDialog>(&p.w(), [&](QFileDialog *d) {
+        browsed = true;
+        d->reject();
+    });
+    QTimer::singleShot(0, &p.w(), [&] {
+        preview_frm *review = p.app->reviewWindow();
+        QVERIFY(review);
+        review->Command3->click();
+        review->Command1->click();
+    });
+    p.w().main_TB_ButtonClick(QStringLiteral("preview"));
+    QVERIFY(browsed);
+    QCOMPARE(p.w().CommonDialog1.DefaultExt, QStringLiteral("asf"));
+
+    p.record();
+    // Each question is noted and answered: the expected ones as scripted,
+    // any other with Yes, so that the dialog goes on either way.
+    QStringList questions;
+    QList<QMessageBox::StandardButton> answers;
+    if (!asked.isEmpty())
+        answers = {QMessageBox::No, QMessageBox::Yes};
+    QTimer boxes;
+    connect(&boxes, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        questions << box->text();
+        box->button(answers.isEmpty() ? QMessageBox::Yes : answers.takeFirst())->click();
+    });
+    boxes.start(20);
+    bool saved = false;
+    whenShown<QFileDialog>(&p.w(), [&](QFileDialog *d) {
+        d->setDirectory(folder.path());
+        d->selectNameFilter(d->nameFilters().value(filter));
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        auto *buttons = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QVERIFY(name && buttons && buttons->button(QDialogButtonBox::Save));
+        name->clear();
+        QTest::keyClicks(name, typed);
+        if (!asked.isEmpty()) {
+            // No keeps the dialog open and the file as it was.
+            buttons->button(QDialogButtonBox::Save)->click();
+            QCOMPARE(questions.size(), 1);
+            QVERIFY(d->isVisible());
+            QCOMPARE(QFile(folder.filePath(asked)).size(), qint64(("earlier " + asked).size()));
+        }
+        buttons->button(QDialogButtonBox::Save)->click();
+        saved = !d->isVisible();
+    });
+    p.w().main_TB_ButtonClick(QStringLiteral("stop"));
+    QVERIFY(saved);
+    QCOMPARE(p.state().RecordState, QString(RecordStates::Stop));
+    QCOMPARE(p.texts().last(), QStringLiteral("Congratulations!\r\rYour video presentation has been saved successfully!"));
+
+    const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?");
+    const QStringList expected = asked.isEmpty() ? QStringList() : QStringList{question.arg(asked), question.arg(asked)};
+    QCOMPARE(questions, expected);
+    QCOMPARE(p.w().CommonDialog1.FileName, folder.filePath(written));
+    const qint64 size = QFileInfo(folder.filePath(written)).size();
+    QCOMPARE(size, written.endsWith(QStringLiteral(".wmv")) ? p.engine->videoBytes
+                                                             : QFileInfo(p.data() + QStringLiteral("/MyZip.zip")).size());
+    for (const QString &name : existing)
+        if (name != written) {
+            QFile f(folder.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), "earlier " + name.toUtf8());
+        }
+}
+
+void TestRecordingRoad::frameRateOutsideTheWindowsRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("records");
+    QTest::newRow("11") << "11" << false;
+    QTest::newRow("12") << "12" << true;
+    QTest::newRow("50") << "50" << true;
+    QTest::newRow("51") << "51" << false;
+}
+
+// A frame rate typed into the options window outside the range its help and
+// up-down give is refused at Record in that same range.
+void TestRecordingRoad::frameRateOutsideTheWindowsRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, records);
+    Program p;
+    p.w().Show();
+    QString help;
+    QTimer::singleShot(0, &p.w(), [&] {
+        CaptureOptions_frm &options = p.app->optionsWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&options));
+        QTest::mouseClick(options.Picture6, Qt::LeftButton);
+        help = p.texts().value(0);
+        options.txtfps->selectAll();
+        QTest::keyClicks(options.txtfps, typed);
+        options.Command1->click();
+    });
+    p.w().main_TB_ButtonClick(QStringLiteral("options"));
+    QVERIFY2(help.endsWith(QStringLiteral("Range 12 - 50.")), qPrintable(help));
+    p.messages.shown.clear();
+
+    p.w().main_TB_ButtonClick(QStringLiteral("record"));
+    if (records) {
+        QTRY_COMPARE_WITH_TIMEOUT(p.state().RecordState, QString(RecordStates::Record), 8000);
+        QCOMPARE(p.engine->starts.last().FrameRate, typed.toFloat());
+        return;
+    }
+    const QString refused = QStringLiteral("The recording could not start.\r\rThe frame rate of %1 fps cannot be "
+                                           "recorded; 12 to 50 fps can.")
+                                .arg(typed);
+    QTRY_VERIFY_WITH_TIMEOUT(p.texts().contains(refused), 8000);
+    QCOMPARE(p.state().RecordState, QString(RecordStates::Stop));
+    QVERIFY(!p.engine || p.engine->starts.isEmpty());
 }
 
 QTEST_MAIN(TestRecordingRoad)

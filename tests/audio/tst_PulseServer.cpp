@@ -156,9 +156,24 @@ void TestPulseServer::nothingToRecordFrom()
     QCOMPARE(w.cboDev->count(), 0);
     QCOMPARE(w.cboRecLine->count(), 0);
     QCOMPARE(w.lblVolPer->text(), QStringLiteral("0%"));
+    QCOMPARE(w.cboDev->placeholderText(), mic_frm::noMicrophone());
+    QVERIFY(!w.sldVol->isEnabled()); // no level to set
+    QVERIFY(!w.microphoneFound());
     QVERIFY(program.messages.shown.isEmpty());
-    w.sldVol->setValue(40000); // nothing to write to; must not fail
-    QCOMPARE(w.lblVolPer->text(), QStringLiteral("61%"));
+    if (!server)
+        return;
+
+    // A microphone plugged in while the window found none is found at the
+    // next look, and the slider sets it.
+    QVERIFY(server->pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                           QStringLiteral("source_name=test_microphone")}));
+    QVERIFY(server->pactl({"set-source-volume", "test_microphone", "45%"}));
+    QVERIFY(w.microphoneFound());
+    QCOMPARE(w.cboDev->count(), 1);
+    QCOMPARE(w.cboDev->currentIndex(), 0);
+    QVERIFY(w.sldVol->isEnabled());
+    QCOMPARE(w.lblVolPer->text(), QStringLiteral("45%"));
+    QVERIFY(program.messages.shown.isEmpty());
 }
 
 // A server that stops answering (here: stopped with SIGSTOP) costs one

@@ -28,8 +28,9 @@ inline QPoint colourSpot(const QSize &size)
     return QPoint(size.width() / 10, size.height() * 17 / 20);
 }
 
-// A flat ODF presentation of `slides` pages of widthCm x heightCm.
-inline QByteArray fodp(int slides, double widthCm, double heightCm)
+// A flat ODF presentation of `slides` pages of widthCm x heightCm; the
+// pages numbered in `hidden` are hidden in the show (PowerPoint's show="0").
+inline QByteArray fodp(int slides, double widthCm, double heightCm, const QList<int> &hidden = {})
 {
     const QString w = QString::number(widthCm, 'f', 3) + QStringLiteral("cm");
     const QString h = QString::number(heightCm, 'f', 3) + QStringLiteral("cm");
@@ -37,9 +38,10 @@ inline QByteArray fodp(int slides, double widthCm, double heightCm)
     for (int n = 1; n <= slides; ++n) {
         styles += QStringLiteral(
                       "<style:style style:name=\"dp%1\" style:family=\"drawing-page\"><style:drawing-page-properties "
-                      "draw:background-size=\"full\" draw:fill=\"solid\" draw:fill-color=\"%2\"/></style:style>\n")
+                      "draw:background-size=\"full\" draw:fill=\"solid\" draw:fill-color=\"%2\"%3/></style:style>\n")
                       .arg(n)
-                      .arg(slideColor(n).name());
+                      .arg(slideColor(n).name())
+                      .arg(hidden.contains(n) ? QStringLiteral(" presentation:visibility=\"hidden\"") : QString());
         pages += QStringLiteral(
                      "<draw:page draw:name=\"page%1\" draw:style-name=\"dp%1\" draw:master-page-name=\"Plain\">"
                      "<draw:frame draw:text-style-name=\"number\" svg:x=\"1cm\" svg:y=\"1cm\" svg:width=\"12cm\" "

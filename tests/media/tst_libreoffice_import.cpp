@@ -65,14 +65,16 @@ void TestLibreOfficeImport::initTestCase()
         const char *name;
         int slides;
         double w, h;
+        QList<int> hidden;
     };
     // 25.4 x 19.05 cm is 10 x 7.5 inches (4:3); 33.867 x 19.05 cm is 16:9.
-    const Deck decks[] = {{"one", 1, 25.4, 19.05}, {"twelve", 12, 25.4, 19.05}, {"wide", 3, 33.867, 19.05},
-                          {"three", 3, 25.4, 19.05}};
+    const Deck decks[] = {{"one", 1, 25.4, 19.05, {}},     {"twelve", 12, 25.4, 19.05, {}},
+                          {"wide", 3, 33.867, 19.05, {}},  {"three", 3, 25.4, 19.05, {}},
+                          {"backup", 3, 25.4, 19.05, {2}}};
     QStringList pptx;
     for (const Deck &d : decks) {
         const QString path = dir + u'/' + QLatin1String(d.name) + QStringLiteral(".fodp");
-        QVERIFY(DeckFixtures::writeFile(path, DeckFixtures::fodp(d.slides, d.w, d.h)));
+        QVERIFY(DeckFixtures::writeFile(path, DeckFixtures::fodp(d.slides, d.w, d.h, d.hidden)));
         if (qstrcmp(d.name, "three") != 0)
             pptx << path;
     }
@@ -80,6 +82,10 @@ void TestLibreOfficeImport::initTestCase()
     QVERIFY2(DeckFixtures::convert(pptx, QStringLiteral("pptx"), dir, &log), qPrintable(log));
     QVERIFY2(DeckFixtures::convert({dir + QStringLiteral("/three.fodp")}, QStringLiteral("ppt"), dir, &log), qPrintable(log));
     QVERIFY2(DeckFixtures::convert({dir + QStringLiteral("/three.fodp")}, QStringLiteral("pps"), dir, &log), qPrintable(log));
+    // The backup deck hides its second slide as PowerPoint does.
+    const QString second = TestSupport::runCommand(
+        QStringLiteral("unzip"), {QStringLiteral("-p"), dir + QStringLiteral("/backup.pptx"), QStringLiteral("ppt/slides/slide2.xml")});
+    QVERIFY2(second.contains(QStringLiteral("show=\"0\"")), qPrintable(second.left(400)));
 }
 
 void TestLibreOfficeImport::init()
@@ -156,6 +162,7 @@ void TestLibreOfficeImport::importsRealDecks_data()
     QTest::newRow("16:9, pptx") << "wide.pptx" << 3 << QSize(1280, 720);
     QTest::newRow("ppt") << "three.ppt" << 3 << QSize(960, 720);
     QTest::newRow("pps") << "three.pps" << 3 << QSize(960, 720);
+    QTest::newRow("hidden second slide, pptx") << "backup.pptx" << 3 << QSize(960, 720);
 }
 
 void TestLibreOfficeImport::importsRealDecks()
@@ -187,6 +194,12 @@ void TestLibreOfficeImport::importsRealDecks()
         QVERIFY2(near(spot(jpg), DeckFixtures::slideColor(n), 16), qPrintable(file + QString::number(n)));
     }
     QVERIFY(near(spot(h->stage.slide_img->image()), DeckFixtures::slideColor(1), 8));
+    // Paging reaches every slide, the hidden one included.
+    for (int n = 2; n <= qMin(count, 3); ++n) {
+        h->stage.deck->navigation_TB_ButtonClick(QStringLiteral("next"));
+        QCOMPARE(h->stage.deck->SlideCaption, QStringLiteral("Slide %1/%2").arg(n).arg(count));
+        QVERIFY2(near(spot(h->stage.slide_img->image()), DeckFixtures::slideColor(n), 8), qPrintable(file + QString::number(n)));
+    }
     if (count >= 11) {
         h->stage.state.CurrentSlide = QStringLiteral("9");
         h->stage.deck->navigation_TB_ButtonClick(QStringLiteral("next"));

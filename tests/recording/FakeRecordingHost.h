@@ -38,6 +38,7 @@ public:
     QRect stageRect{200, 100, 750, 423};
     QString panels[7];
     QString micLevel = QStringLiteral("100%");
+    bool micFound = true;
     QStringList events;
     QString picture;
     bool pictureShown = false;
@@ -66,6 +67,7 @@ public:
             f.write("<slides>\r\n</slides>\r\n");
     }
     QString micLevelCaption() override { return micLevel; }
+    bool microphoneFound() override { return micFound; }
     void showMicWindow() override { events << QStringLiteral("mic window"); }
     void setCountdownPicture(const QString &path) override { picture = QFileInfo(path).fileName(); }
     void setCountdownVisible(bool visible) override { pictureShown = visible; }

@@ -77,6 +77,8 @@ private slots:
     void refusedWithoutSlides();
     void microphoneLevel_data();
     void microphoneLevel();
+    void noMicrophone_data();
+    void noMicrophone();
     void countdown();
     void recordDuringCountdownStartsOver();
     void captureStartUsesTheOptions();
@@ -152,6 +154,37 @@ void TestRecordingController::microphoneLevel()
         QVERIFY(r.host.pictureShown);
         QCOMPARE(r.host.windows.calls, QStringList{"minimize 0"});
     }
+}
+
+void TestRecordingController::noMicrophone_data()
+{
+    QTest::addColumn<QList<MsgResult>>("answers");
+    QTest::addColumn<bool>("counting");
+    QTest::newRow("Yes") << QList<MsgResult>{MsgResult::Yes} << true;
+    QTest::newRow("No") << QList<MsgResult>{MsgResult::No} << false;
+    QTest::newRow("default") << QList<MsgResult>{} << false;
+}
+
+// Without a microphone the question is whether to record without sound; the
+// low level is not asked about as well.
+void TestRecordingController::noMicrophone()
+{
+    QFETCH(QList<MsgResult>, answers);
+    QFETCH(bool, counting);
+    Rig r;
+    r.host.micFound = false;
+    r.host.micLevel = "0%";
+    r.host.boxes.answers = answers;
+    r.controller.GoRecord();
+    QCOMPARE(r.texts(), QStringList{RecordingController::noMicrophoneQuestion()});
+    const MessageRequest &m = r.host.boxes.shown.first();
+    QCOMPARE(m.buttons, MsgButtons::YesNo);
+    QCOMPARE(m.defaultButton, MsgResult::No);
+    QCOMPARE(m.icon, MsgIcon::Exclamation);
+    QCOMPARE(m.title, QString("Vantorel"));
+    QCOMPARE(r.controller.countDown_tmr2->isActive(), counting);
+    QVERIFY(!r.host.events.contains("mic window"));
+    QCOMPARE(r.host.events.contains("LoadSlide 1"), counting);
 }
 
 void TestRecordingController::countdown()

@@ -235,7 +235,10 @@ bool LibreOfficeSlideConverter::convert()
         QStringLiteral("--nolockcheck"),
         // The Impress export filter refuses documents that are no
         // presentation (a text file would otherwise become a text PDF).
-        QStringLiteral("--convert-to"), QStringLiteral("pdf:impress_pdf_Export"),
+        // Hidden slides are exported too: a backup slide is still a slide
+        // of the deck, and the slide numbers stay those of the deck.
+        QStringLiteral("--convert-to"),
+        QStringLiteral(R"(pdf:impress_pdf_Export:{"ExportHiddenSlides":{"type":"boolean","value":"true"}})"),
         QStringLiteral("--outdir"), outDir,
         m_input,
     };

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 CommonDialog::CommonDialog(DialogBackend &backend, QWidget *owner)
@@ -45,7 +46,8 @@ QStringList CommonDialog::namePatterns(const QString &fileName)
     return patterns;
 }
 
-bool CommonDialog::showFile(FileDialogRequest::Kind kind)
+bool CommonDialog::showFile(FileDialogRequest::Kind kind,
+                            std::function<QString(const QString &path, int filterIndex)> writtenFile)
 {
     FileDialogRequest request;
     request.kind = kind;
@@ -58,6 +60,10 @@ bool CommonDialog::showFile(FileDialogRequest::Kind kind)
     const QString ext = DefaultExt.startsWith(u'.') ? DefaultExt.mid(1) : DefaultExt;
     if (plainSuffix.match(ext).hasMatch())
         request.defaultSuffix = ext;
+    if (writtenFile)
+        request.writtenFile = [writtenFile](const QString &path, int filterIndex) {
+            return writtenFile(path, filterIndex + 1);
+        };
 
     const FileDialogAnswer answer = m_backend.askFile(m_owner, request);
     if (!answer.accepted || answer.path.isEmpty()) {
@@ -76,9 +82,9 @@ bool CommonDialog::ShowOpen()
     return showFile(FileDialogRequest::Kind::Open);
 }
 
-bool CommonDialog::ShowSave()
+bool CommonDialog::ShowSave(std::function<QString(const QString &path, int filterIndex)> writtenFile)
 {
-    return showFile(FileDialogRequest::Kind::Save);
+    return showFile(FileDialogRequest::Kind::Save, std::move(writtenFile));
 }
 
 bool CommonDialog::ShowColor()
@@ -123,11 +129,48 @@ public:
 private:
     QStringList m_patterns;
 };
+
+// A save dialog that asks whether to replace the file the caller will write,
+// which may differ from the name the dialog resolved (the default suffix it
+// added, or an extension the chosen filter replaces), and nothing when that
+// file doesn't exist.
+class WrittenFileDialog : public QFileDialog {
+public:
+    WrittenFileDialog(QWidget *parent, const QString &title,
+                      std::function<QString(const QString &path, int filterIndex)> writtenFile)
+        : QFileDialog(parent, title), m_writtenFile(std::move(writtenFile))
+    {
+        if (m_writtenFile)
+            setOption(QFileDialog::DontConfirmOverwrite);
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (m_writtenFile && acceptMode() == QFileDialog::AcceptSave && !files.isEmpty()
+            && !QFileInfo(files.constFirst()).isDir()) {
+            const int filter = std::max(0, int(nameFilters().indexOf(selectedNameFilter())));
+            const QString written = m_writtenFile(files.constFirst(), filter);
+            if (!written.isEmpty() && QFileInfo::exists(written)) {
+                const QMessageBox::StandardButton answer = QMessageBox::warning(
+                    this, windowTitle(),
+                    tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(written).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+                if (answer != QMessageBox::Yes)
+                    return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    std::function<QString(const QString &path, int filterIndex)> m_writtenFile;
+};
 } // namespace
 
 FileDialogAnswer QtDialogBackend::askFile(QWidget *parent, const FileDialogRequest &request)
 {
-    QFileDialog dialog(parent, request.title);
+    WrittenFileDialog dialog(parent, request.title, request.writtenFile);
     dialog.setAcceptMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AcceptSave
                                                                        : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AnyFile

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // What a file or colour dialog is asked and what it answers. The backend is
@@ -19,6 +21,11 @@ struct FileDialogRequest {
     QStringList nameFilters;   // Qt form: "description (pattern pattern)"
     int filterIndex = 0;       // 0-based
     QString defaultSuffix;
+    // A save that writes another file than the one chosen (its extension
+    // set by the filter) names it here: given the chosen path and the 0-based
+    // filter, the file written, or an empty text when nothing would be. The
+    // question whether to replace a file is then about that file.
+    std::function<QString(const QString &path, int filterIndex)> writtenFile;
 };
 
 struct FileDialogAnswer {
@@ -64,7 +71,8 @@ public:
     // Each returns true when the user confirmed. On cancel the properties keep
     // their values; with CancelError set a cancel throws DialogCancelled.
     bool ShowOpen();
-    bool ShowSave();
+    // `writtenFile` (FilterIndex 1-based): see FileDialogRequest.
+    bool ShowSave(std::function<QString(const QString &path, int filterIndex)> writtenFile = {});
     bool ShowColor();
 
     // "desc|pat;pat|desc|pat" in the dialog's own form.
@@ -74,7 +82,8 @@ public:
     static QStringList namePatterns(const QString &fileName);
 
 private:
-    bool showFile(FileDialogRequest::Kind kind);
+    bool showFile(FileDialogRequest::Kind kind,
+                  std::function<QString(const QString &path, int filterIndex)> writtenFile = {});
 
     DialogBackend &m_backend;
     QWidget *m_owner;
