@@ -25,6 +25,8 @@
 
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,6 +110,45 @@ QImage stageOnScreen(Quillmar_frm &w)
         QImage::Format_RGB32);
 }
 
+bool near(QRgb a, QColor b, int tolerance = 24)
+{
+    return qAbs(qRed(a) - b.red()) + qAbs(qGreen(a) - b.green()) + qAbs(qBlue(a) - b.blue()) < tolerance;
+}
+
+// The service host on this machine: every page it serves is one colour,
+// which the page's address picks.
+class PageServer : public QTcpServer {
+public:
+    QHash<QString, QColor> colours;  // by path
+    QStringList asked;
+
+    PageServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                connect(s, &QTcpSocket::readyRead, s, [this, s] { answer(s); });
+            }
+        });
+    }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
+
+private:
+    void answer(QTcpSocket *s)
+    {
+        // The request line is all that matters; the rest of the request is let go.
+        const QList<QByteArray> request = s->readAll().split('\n').value(0).split(' ');
+        const QString path = QString::fromLatin1(request.value(1)).section(u'?', 0, 0);
+        asked << path;
+        const QColor c = colours.value(path, Qt::gray);
+        const QByteArray body = "<!DOCTYPE html><html><body style='margin:0;background:" + c.name().toLatin1() +
+                                "'></body></html>";
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        s->disconnectFromHost();
+    }
+};
+
 } // namespace
 
 class TestWindowsOnScreen : public QObject {
@@ -119,6 +160,8 @@ private slots:
     void reviewButtonsAboveTheVideo();
     void reviewPlaysAfterAWebPage();
     void cameraWindowWithoutPicture();
+    void pagesFillTheStage_data();
+    void pagesFillTheStage();
     void screenshots();
 
 private:
@@ -129,6 +172,10 @@ private:
     QTemporaryDir m_tmp;
     QString m_package;
     QProcess m_windowManager;
+    // One program for every case of pagesFillTheStage, as one presenter
+    // clicks through them, on the page server's start pages.
+    PageServer m_pages;
+    std::unique_ptr<Program> m_pageProgram;
 };
 
 void TestWindowsOnScreen::initTestCase()
@@ -152,6 +199,7 @@ void TestWindowsOnScreen::initTestCase()
 
 void TestWindowsOnScreen::cleanupTestCase()
 {
+    m_pageProgram.reset();
     if (m_windowManager.state() != QProcess::NotRunning) {
         m_windowManager.terminate();
         m_windowManager.waitForFinished(5000);
@@ -362,6 +410,126 @@ void TestWindowsOnScreen::cameraWindowWithoutPicture()
     }
     TestSupport::saveScreenGrab(&w, "full-after-camera-off-inked.png");
     QVERIFY2(red >= 40, qPrintable(QString::number(red)));
+}
+
+namespace {
+
+const QColor WebPageColour(0, 150, 80);
+const QColor PlayerPageColour(190, 40, 140);
+
+// Clicks what the presenter sees of a widget, through the X server.
+void xClickOn(QWidget *widget)
+{
+    QTRY_VERIFY(widget->isVisible());
+    xClick(widget->mapToGlobal(widget->rect().center()));
+}
+
+} // namespace
+
+// Web and YouTube from the toolbar in each layout, chosen before or after
+// it: the page covers the media area the layout gives, beside or under the
+// camera window, as the screen shows it.
+void TestWindowsOnScreen::pagesFillTheStage_data()
+{
+    QTest::addColumn<QString>("medium");
+    QTest::addColumn<QString>("layout");  // the chooser's picture
+    QTest::addColumn<bool>("mediumFirst");
+    const QList<QPair<const char *, const char *>> layouts = {
+        {"full", "Picture26"},        {"side", "Picture4"},
+        {"side small", "Picture24"},  {"camera only", "Picture19"},
+        {"top left", "Picture17"},    {"top right", "Picture21"},
+        {"bottom left", "Picture22"}, {"bottom right", "Picture23"},
+    };
+    // YouTube first: its page's first showing is one of the cases.
+    for (const char *medium : {"youtube", "web"})
+        for (const auto &[name, picture] : layouts)
+            for (const bool mediumFirst : {true, false})
+                QTest::addRow("%s, %s %s", medium, name, mediumFirst ? "after" : "before")
+                    << QString::fromLatin1(medium) << QString::fromLatin1(picture) << mediumFirst;
+}
+
+void TestWindowsOnScreen::pagesFillTheStage()
+{
+    QFETCH(QString, medium);
+    QFETCH(QString, layout);
+    QFETCH(bool, mediumFirst);
+    if (!m_pageProgram) {
+        m_pages.colours = {{QStringLiteral("/recorderweb.php"), WebPageColour},
+                           {QStringLiteral("/youtubeplayer.php"), PlayerPageColour}};
+        QVERIFY(m_pages.listen(QHostAddress::LocalHost));
+        const QByteArray previous = qgetenv("VANTOREL_SERVICE_HOST");
+        qputenv("VANTOREL_SERVICE_HOST", m_pages.host().toLatin1());
+        const auto restore = qScopeGuard([&] {
+            if (previous.isEmpty())
+                qunsetenv("VANTOREL_SERVICE_HOST");
+            else
+                qputenv("VANTOREL_SERVICE_HOST", previous);
+        });
+        m_pageProgram = std::make_unique<Program>();
+        m_pageProgram->w().Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_pageProgram->w()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_pageProgram->w().webBrowser1() && m_pageProgram->w().webBrowser2(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_pages.asked.size(), 2, 20000);
+        xClickOn(m_pageProgram->w().main_TB->buttonWidget("more"));
+    }
+    Quillmar_frm &w = m_pageProgram->w();
+    // Each case starts from the slides over the whole stage.
+    xClickOn(w.main_TB->buttonWidget("slides"));
+    xClickOn(w.Picture_cont1->findChild<QWidget *>("Picture26"));
+    QTRY_VERIFY(w.WebBrowser1->isHidden() && !w.VideoCap1_back->isVisible());
+
+    QWidget *chooser = w.Picture_cont1->findChild<QWidget *>(layout);
+    QVERIFY(chooser);
+    if (mediumFirst) {
+        xClickOn(w.main_TB->buttonWidget(medium));
+        xClickOn(chooser);
+    } else {
+        xClickOn(chooser);
+        xClickOn(w.main_TB->buttonWidget(medium));
+    }
+    QTRY_COMPARE(w.myMediaType, medium);
+
+    // Where the page belongs: the layout's media area, less the camera
+    // window in front of it. Camera only chosen last leaves it no room;
+    // chosen first, the medium brings the whole stage back.
+    const QRect stage(QPoint(0, 0), w.Picture1->size());
+    QRegion expected;
+    if (layout == u"Picture4" || layout == u"Picture24")
+        expected = QRect(0, 0, 560, 420);
+    else if (layout != u"Picture19" || !mediumFirst)
+        expected = stage;
+    if (w.VideoCap1_back->isVisible())
+        expected -= w.VideoCap1_back->geometry();
+    const QColor colour = medium == u"web" ? WebPageColour : PlayerPageColour;
+
+    QImage shown;
+    double inside = 0, outside = 0;
+    const auto measure = [&] {
+        shown = stageOnScreen(w);
+        int in = 0, inCount = 0, out = 0, outCount = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const bool page = near(shown.pixel(x, y), colour);
+                if (expected.contains(QPoint(x, y))) {
+                    ++inCount;
+                    in += page;
+                } else {
+                    ++outCount;
+                    out += page;
+                }
+            }
+        inside = inCount ? double(in) / inCount : 1;
+        outside = outCount ? double(out) / outCount : 0;
+        return inside >= 0.9 && outside < 0.02;
+    };
+    if (!QTest::qWaitFor(measure, 5000)) {
+        const QString name = QStringLiteral("stage-%1-%2-%3.png").arg(medium, layout, mediumFirst ? "after" : "before");
+        shown.save(TestSupport::artifactsFolder() + u'/' + name);
+        QFAIL(qPrintable(QStringLiteral("%1% of the page's area and %2% of the rest show the page (%3)")
+                             .arg(int(inside * 100))
+                             .arg(int(outside * 100))
+                             .arg(name)));
+    }
 }
 
 void TestWindowsOnScreen::screenshots()
