@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProcess>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -57,17 +56,47 @@ QString saveScreenGrab(QWidget *window, const QString &name)
     return path;
 }
 
+namespace {
+
+bool isControl(const QWidget *w)
+{
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+           || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSlider *>(w)
+           || (qobject_cast<const QLabel *>(w) && !static_cast<const QLabel *>(w)->text().isEmpty());
+}
+
+// Whether another control lies over the widget at this point of its window:
+// design rectangles of neighbouring buttons overlap by a pixel or two.
+bool underAnotherControl(QWidget *widget, QWidget *hit)
+{
+    for (QWidget *c = hit; c && c != widget->window(); c = c->parentWidget()) {
+        if (c == widget || c->isAncestorOf(widget))
+            return false;
+        if (isControl(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 double shownShare(QWidget *widget)
 {
     QWidget *top = widget->window();
-    const QRect at(widget->mapTo(top, QPoint(0, 0)), widget->size());
-    // The widget's own picture over what the window paints behind it: a
-    // sibling lying over the widget shows in the window's picture, but not in
-    // the widget's.
-    QImage own = top->grab(at).toImage().convertToFormat(QImage::Format_RGB32);
-    {
-        QPainter p(&own);
-        p.drawPixmap(0, 0, widget->grab());
+    const QPoint origin = widget->mapTo(top, QPoint(0, 0));
+    // The widget's own picture where it paints fully, the window's elsewhere:
+    // a plain widget lying over it shows in the window's picture but not in
+    // the widget's, and the window has the widget's soft edges over the
+    // right background.
+    QImage own = top->grab(QRect(origin, widget->size())).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage self = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    if (self.size() == own.size()) {
+        for (int y = 0; y < own.height(); ++y)
+            for (int x = 0; x < own.width(); ++x) {
+                const QRgb c = self.pixel(x, y);
+                if (qAlpha(c) == 255 && !underAnotherControl(widget, top->childAt(origin + QPoint(x, y))))
+                    own.setPixel(x, y, c);
+            }
     }
     const QPoint global = widget->mapToGlobal(QPoint(0, 0));
     const QImage shown = widget->screen()
@@ -85,14 +114,13 @@ double shownShare(QWidget *widget)
     return double(same) / (own.width() * own.height());
 }
 
-QStringList controlsNotShown(QWidget *window, double least)
+QStringList controlsNotShown(QWidget *area, double least)
 {
     QStringList faults;
-    for (QWidget *w : window->findChildren<QWidget *>()) {
-        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
-                             || qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSlider *>(w)
-                             || (qobject_cast<QLabel *>(w) && !static_cast<QLabel *>(w)->text().isEmpty());
-        if (!control || !w->isVisible() || w->width() < 4 || w->height() < 4)
+    int checked = 0;
+    QWidget *window = area->window();
+    for (QWidget *w : area->findChildren<QWidget *>()) {
+        if (!isControl(w) || !w->isVisible() || w->width() < 4 || w->height() < 4)
             continue;
         // A control its panel cuts off (placed below a panel's visible area
         // on purpose) is seen nowhere, whole or in part.
@@ -101,11 +129,14 @@ QStringList controlsNotShown(QWidget *window, double least)
             seen = seen.intersected(QRect(w->mapFrom(p, QPoint(0, 0)), p->size()));
         if (seen != w->rect())
             continue;
+        ++checked;
         const double share = shownShare(w);
         if (share < least)
             faults << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(w->metaObject()->className()),
                                                       w->objectName(), QString::number(share, 'f', 2));
     }
+    if (!checked)
+        faults << QStringLiteral("no control is seen at all");
     return faults;
 }
 
