@@ -65,15 +65,23 @@ bool isControl(const QWidget *w)
            || (qobject_cast<const QLabel *>(w) && !static_cast<const QLabel *>(w)->text().isEmpty());
 }
 
-// Whether another control lies over the widget at this point of its window:
-// design rectangles of neighbouring buttons overlap by a pixel or two.
-bool underAnotherControl(QWidget *widget, QWidget *hit)
+QRect inWindow(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+// Whether a neighbouring control lies over the widget's edge at this point:
+// design rectangles of buttons in a row overlap by a pixel or two. A control
+// lying over more of it is a fault.
+bool underNeighbour(QWidget *widget, QWidget *hit)
 {
     for (QWidget *c = hit; c && c != widget->window(); c = c->parentWidget()) {
         if (c == widget || c->isAncestorOf(widget))
             return false;
-        if (isControl(c))
-            return true;
+        if (isControl(c)) {
+            const QRect overlap = inWindow(c).intersected(inWindow(widget));
+            return std::min(overlap.width(), overlap.height()) <= 3;
+        }
     }
     return false;
 }
@@ -94,7 +102,7 @@ double shownShare(QWidget *widget)
         for (int y = 0; y < own.height(); ++y)
             for (int x = 0; x < own.width(); ++x) {
                 const QRgb c = self.pixel(x, y);
-                if (qAlpha(c) == 255 && !underAnotherControl(widget, top->childAt(origin + QPoint(x, y))))
+                if (qAlpha(c) == 255 && !underNeighbour(widget, top->childAt(origin + QPoint(x, y))))
                     own.setPixel(x, y, c);
             }
     }
