@@ -167,7 +167,7 @@ private slots:
 
 private:
     // The program on the page server's start pages, made on first use; null
-    // (and the test failed) when it could not start.
+    // (and the test failed) when it could not start, then and after.
     Program *pageProgram();
     // Opens the review window on the fixture package and runs `whilePlaying`
     // once the video plays; the window is closed by the caller's click.
@@ -432,7 +432,7 @@ void xClickOn(QWidget *widget)
 
 Program *TestWindowsOnScreen::pageProgram()
 {
-    if (m_pageProgram)
+    if (m_pageProgram || m_pages.isListening())
         return m_pageProgram.get();
     m_pages.colours = {{QStringLiteral("/recorderweb.php"), WebPageColour},
                        {QStringLiteral("/youtubeplayer.php"), PlayerPageColour}};
@@ -451,7 +451,10 @@ Program *TestWindowsOnScreen::pageProgram()
         w.Show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY_WITH_TIMEOUT(w.webBrowser1() && w.webBrowser2(), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(m_pages.asked.size(), 2, 20000);
+        // The browser asks for more than the pages (an icon, say) when it likes.
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages.asked.contains("/recorderweb.php")
+                                     && m_pages.asked.contains("/youtubeplayer.php"),
+                                 20000);
         xClickOn(w.main_TB->buttonWidget("more"));
         QTRY_VERIFY(w.main_TB->buttonWidget("web")->isVisible());
         m_pageProgram = std::move(p);
