@@ -22,12 +22,11 @@
 #include "recording/CaptureOptions_frm.h"
 #include "recording/FullScreen_frm.h"
 #include "recording/preview_frm.h"
+#include "support/PageServer.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
 #include <QMediaPlayer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -116,40 +115,6 @@ bool near(QRgb a, QColor b, int tolerance = 24)
     return qAbs(qRed(a) - b.red()) + qAbs(qGreen(a) - b.green()) + qAbs(qBlue(a) - b.blue()) < tolerance;
 }
 
-// The service host on this machine: every page it serves is one colour,
-// which the page's address picks.
-class PageServer : public QTcpServer {
-public:
-    QHash<QString, QColor> colours;  // by path
-    QStringList asked;
-
-    PageServer()
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { answer(s); });
-            }
-        });
-    }
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
-
-private:
-    void answer(QTcpSocket *s)
-    {
-        // The request line is all that matters; the rest of the request is let go.
-        const QList<QByteArray> request = s->readAll().split('\n').value(0).split(' ');
-        const QString path = QString::fromLatin1(request.value(1)).section(u'?', 0, 0);
-        asked << path;
-        const QColor c = colours.value(path, Qt::gray);
-        const QByteArray body = "<!DOCTYPE html><html><body style='margin:0;background:" + c.name().toLatin1() +
-                                "'></body></html>";
-        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        s->disconnectFromHost();
-    }
-};
-
 } // namespace
 
 class TestWindowsOnScreen : public QObject {
@@ -180,6 +145,7 @@ private:
     // clicks through them, on the page server's start pages.
     PageServer m_pages;
     std::unique_ptr<Program> m_pageProgram;
+    bool m_pageProgramTried = false;
 };
 
 void TestWindowsOnScreen::initTestCase()
@@ -432,12 +398,13 @@ void xClickOn(QWidget *widget)
 
 Program *TestWindowsOnScreen::pageProgram()
 {
-    if (m_pageProgram || m_pages.isListening())
+    if (m_pageProgram || m_pageProgramTried)
         return m_pageProgram.get();
-    m_pages.colours = {{QStringLiteral("/recorderweb.php"), WebPageColour},
-                       {QStringLiteral("/youtubeplayer.php"), PlayerPageColour}};
+    m_pageProgramTried = true;
+    m_pages.pages = {{QStringLiteral("/recorderweb.php"), PageServer::colourPage(WebPageColour)},
+                     {QStringLiteral("/youtubeplayer.php"), PageServer::colourPage(PlayerPageColour)}};
     [&] {
-        QVERIFY(m_pages.listen(QHostAddress::LocalHost));
+        QVERIFY(m_pages.isListening());
         const QByteArray previous = qgetenv("VANTOREL_SERVICE_HOST");
         qputenv("VANTOREL_SERVICE_HOST", m_pages.host().toLatin1());
         const auto restore = qScopeGuard([&] {
@@ -452,8 +419,8 @@ Program *TestWindowsOnScreen::pageProgram()
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY_WITH_TIMEOUT(w.webBrowser1() && w.webBrowser2(), 20000);
         // The browser asks for more than the pages (an icon, say) when it likes.
-        QTRY_VERIFY_WITH_TIMEOUT(m_pages.asked.contains("/recorderweb.php")
-                                     && m_pages.asked.contains("/youtubeplayer.php"),
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages.targets.contains("/recorderweb.php")
+                                     && m_pages.targets.contains("/youtubeplayer.php"),
                                  20000);
         xClickOn(w.main_TB->buttonWidget("more"));
         QTRY_VERIFY(w.main_TB->buttonWidget("web")->isVisible());
