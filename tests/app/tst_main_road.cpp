@@ -7,6 +7,7 @@
 #include "core/ProgramState.h"
 #include "media/DeckFixtures.h"
 #include "platform/widgets/AsxToolbar.h"
+#include "platform/widgets/ImageBox.h"
 #include "platform/sound/Beep.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/sound/PulseConnection.h"
@@ -102,7 +103,16 @@ void TestMainRoad::recordOnce(Program &p, const QString &saveAs, int filter, QLi
         turns->append({p.app->state().CurrentSlide.toInt(), p.app->state().ElapsedTime});
     }
     QTest::qWait(1000);
-    TestSupport::saveScreenshot(&w, "recording.png");
+    // What is being recorded: the stage shows the slide paged to, slide 2.
+    const QPoint spot = w.slide_img->mapToGlobal(DeckFixtures::colourSpot(w.slide_img->size()));
+    const QImage shown = w.screen()->grabWindow(0, spot.x() - 3, spot.y() - 3, 7, 7).toImage();
+    TestSupport::saveScreenGrab(&w, "recording.png");
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y), want = DeckFixtures::slideColor(2);
+            QVERIFY2(qAbs(c.red() - want.red()) + qAbs(c.green() - want.green()) + qAbs(c.blue() - want.blue()) < 24,
+                     qPrintable(c.name() + " instead of " + want.name()));
+        }
 
     p.dialogs.answerFile(saveAs, filter);
     w.main_TB_ButtonClick("stop");

@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 
 #include "core/DataFolder.h"
+#include "core/ProgramFolder.h"
 #include "drawing/DrawingBoard.h"
 #include "core/Units.h"
 #include "app/frmAbout.h"
@@ -852,14 +853,39 @@ void TestMainWindow::accessibleNames()
     QCOMPARE(title->text(QAccessible::Name), QString("About"));
 }
 
+// The window as the screen shows it at start: the stage holds the program
+// folder's presentation picture over its whole area, and every button,
+// caption and box stands where the window has it.
 void TestMainWindow::screenshot()
 {
     MainWindowFixture f(false);
-    f.window->Show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-    QTest::qWait(100);
-    const QString path = TestSupport::saveScreenshot(f.window.get(), "main-window.png");
-    QVERIFY(QFile::exists(path));
+    Quillmar_frm &w = *f.window;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QStringList faults;
+    const auto shown = [&] {
+        faults = TestSupport::controlsNotShown(&w);
+        const QRect r = w.stageScreenRect();
+        const QImage stage = w.screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
+        const QImage picture(programFile(QStringLiteral("PPT.png")));
+        if (picture.size() != stage.size()) {
+            faults << QStringLiteral("the presentation picture is not the stage's size");
+            return false;
+        }
+        int same = 0;
+        for (int y = 0; y < stage.height(); ++y)
+            for (int x = 0; x < stage.width(); ++x) {
+                const QRgb a = stage.pixel(x, y), b = picture.pixel(x, y);
+                same += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) < 24;
+            }
+        if (same < stage.width() * stage.height() * 95 / 100)
+            faults << QStringLiteral("%1% of the stage shows the presentation picture")
+                          .arg(100 * same / (stage.width() * stage.height()));
+        return faults.isEmpty();
+    };
+    QTest::qWaitFor(shown, 3000);
+    TestSupport::saveScreenGrab(&w, "main-window.png");
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(TestMainWindow)

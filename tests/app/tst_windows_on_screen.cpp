@@ -6,6 +6,7 @@
 #include "app/RecorderApp.h"
 #include "audio/mic_frm.h"
 #include "app/frmAbout.h"
+#include "drawing/DrawingBoard.h"
 #include "media/CameraPanel.h"
 #include "platform/sound/Beep.h"
 #include "platform/sound/PulseConnection.h"
@@ -21,6 +22,7 @@
 #include "recording/CaptureOptions_frm.h"
 #include "recording/FullScreen_frm.h"
 #include "recording/preview_frm.h"
+#include "support/PageServer.h"
 #include "support/TestSupport.h"
 #include "platform/widgets/MessageBox.h"
 
@@ -110,6 +112,11 @@ QImage stageOnScreen(Quillmar_frm &w)
         QImage::Format_RGB32);
 }
 
+bool near(QRgb a, QColor b, int tolerance = 24)
+{
+    return qAbs(qRed(a) - b.red()) + qAbs(qGreen(a) - b.green()) + qAbs(qBlue(a) - b.blue()) < tolerance;
+}
+
 } // namespace
 
 class TestWindowsOnScreen : public QObject {
@@ -121,11 +128,16 @@ private slots:
     void reviewButtonsAboveTheVideo();
     void reviewPlaysAfterAWebPage();
     void cameraWindowWithoutPicture();
+    void pagesFillTheStage_data();
+    void pagesFillTheStage();
     void screenshots();
     void messageBoxTitlesWhole_data();
     void messageBoxTitlesWhole();
 
 private:
+    // The program on the page server's start pages, made on first use; null
+    // (and the test failed) when it could not start, then and after.
+    Program *pageProgram();
     // Opens the review window on the fixture package and runs `whilePlaying`
     // once the video plays; the window is closed by the caller's click.
     void review(Program &p, const std::function<void(preview_frm &)> &whilePlaying);
@@ -133,6 +145,11 @@ private:
     QTemporaryDir m_tmp;
     QString m_package;
     QProcess m_windowManager;
+    // One program for every case of pagesFillTheStage, as one presenter
+    // clicks through them, on the page server's start pages.
+    PageServer m_pages;
+    std::unique_ptr<Program> m_pageProgram;
+    bool m_pageProgramTried = false;
 };
 
 void TestWindowsOnScreen::initTestCase()
@@ -156,6 +173,7 @@ void TestWindowsOnScreen::initTestCase()
 
 void TestWindowsOnScreen::cleanupTestCase()
 {
+    m_pageProgram.reset();
     if (m_windowManager.state() != QProcess::NotRunning) {
         m_windowManager.terminate();
         m_windowManager.waitForFinished(5000);
@@ -368,47 +386,256 @@ void TestWindowsOnScreen::cameraWindowWithoutPicture()
     QVERIFY2(red >= 40, qPrintable(QString::number(red)));
 }
 
+namespace {
+
+const QColor WebPageColour(0, 150, 80);
+const QColor PlayerPageColour(190, 40, 140);
+
+// Clicks what the presenter sees of a widget, through the X server.
+void xClickOn(QWidget *widget)
+{
+    QTRY_VERIFY(widget->isVisible());
+    xClick(widget->mapToGlobal(widget->rect().center()));
+}
+
+} // namespace
+
+Program *TestWindowsOnScreen::pageProgram()
+{
+    if (m_pageProgram || m_pageProgramTried)
+        return m_pageProgram.get();
+    m_pageProgramTried = true;
+    m_pages.pages = {{QStringLiteral("/recorderweb.php"), PageServer::colourPage(WebPageColour)},
+                     {QStringLiteral("/youtubeplayer.php"), PageServer::colourPage(PlayerPageColour)}};
+    [&] {
+        QVERIFY(m_pages.isListening());
+        const QByteArray previous = qgetenv("VANTOREL_SERVICE_HOST");
+        qputenv("VANTOREL_SERVICE_HOST", m_pages.host().toLatin1());
+        const auto restore = qScopeGuard([&] {
+            if (previous.isEmpty())
+                qunsetenv("VANTOREL_SERVICE_HOST");
+            else
+                qputenv("VANTOREL_SERVICE_HOST", previous);
+        });
+        auto p = std::make_unique<Program>();
+        Quillmar_frm &w = p->w();
+        w.Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY_WITH_TIMEOUT(w.webBrowser1() && w.webBrowser2(), 20000);
+        // The browser asks for more than the pages (an icon, say) when it likes.
+        QTRY_VERIFY_WITH_TIMEOUT(m_pages.targets.contains("/recorderweb.php")
+                                     && m_pages.targets.contains("/youtubeplayer.php"),
+                                 20000);
+        xClickOn(w.main_TB->buttonWidget("more"));
+        QTRY_VERIFY(w.main_TB->buttonWidget("web")->isVisible());
+        m_pageProgram = std::move(p);
+    }();
+    return m_pageProgram.get();
+}
+
+// Web and YouTube from the toolbar in each layout, chosen before or after
+// it: the page covers the media area the layout gives, beside or under the
+// camera window, as the screen shows it.
+void TestWindowsOnScreen::pagesFillTheStage_data()
+{
+    QTest::addColumn<QString>("medium");
+    QTest::addColumn<QString>("layout");  // the chooser's picture
+    QTest::addColumn<bool>("mediumFirst");
+    const QList<QPair<const char *, const char *>> layouts = {
+        {"full", "Picture26"},        {"side", "Picture4"},
+        {"side small", "Picture24"},  {"camera only", "Picture19"},
+        {"top left", "Picture17"},    {"top right", "Picture21"},
+        {"bottom left", "Picture22"}, {"bottom right", "Picture23"},
+    };
+    // YouTube first: its page's first showing is one of the cases.
+    for (const char *medium : {"youtube", "web"})
+        for (const auto &[name, picture] : layouts)
+            for (const bool mediumFirst : {true, false})
+                QTest::addRow("%s, %s %s", medium, name, mediumFirst ? "after" : "before")
+                    << QString::fromLatin1(medium) << QString::fromLatin1(picture) << mediumFirst;
+}
+
+void TestWindowsOnScreen::pagesFillTheStage()
+{
+    QFETCH(QString, medium);
+    QFETCH(QString, layout);
+    QFETCH(bool, mediumFirst);
+    Program *p = pageProgram();
+    QVERIFY(p);
+    Quillmar_frm &w = p->w();
+    // Each case starts from the slides over the whole stage.
+    xClickOn(w.main_TB->buttonWidget("slides"));
+    xClickOn(w.Picture_cont1->findChild<QWidget *>("Picture26"));
+    QTRY_VERIFY(w.WebBrowser1->isHidden() && !w.VideoCap1_back->isVisible());
+
+    QWidget *chooser = w.Picture_cont1->findChild<QWidget *>(layout);
+    QVERIFY(chooser);
+    if (mediumFirst) {
+        xClickOn(w.main_TB->buttonWidget(medium));
+        xClickOn(chooser);
+    } else {
+        xClickOn(chooser);
+        xClickOn(w.main_TB->buttonWidget(medium));
+    }
+    QTRY_COMPARE(w.myMediaType, medium);
+
+    // Where the page belongs: the layout's media area, less the camera
+    // window in front of it. Camera only chosen last leaves it no room;
+    // chosen first, the medium brings the whole stage back.
+    const QRect stage(QPoint(0, 0), w.Picture1->size());
+    QRegion expected;
+    if (layout == u"Picture4" || layout == u"Picture24")
+        expected = QRect(0, 0, 560, 420);
+    else if (layout != u"Picture19" || !mediumFirst)
+        expected = stage;
+    if (w.VideoCap1_back->isVisible())
+        expected -= w.VideoCap1_back->geometry();
+    const QColor colour = medium == u"web" ? WebPageColour : PlayerPageColour;
+
+    QImage shown;
+    double inside = 0, outside = 0;
+    const auto measure = [&] {
+        shown = stageOnScreen(w);
+        int in = 0, inCount = 0, out = 0, outCount = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const bool page = near(shown.pixel(x, y), colour);
+                if (expected.contains(QPoint(x, y))) {
+                    ++inCount;
+                    in += page;
+                } else {
+                    ++outCount;
+                    out += page;
+                }
+            }
+        inside = inCount ? double(in) / inCount : 1;
+        outside = outCount ? double(out) / outCount : 0;
+        return inside >= 0.9 && outside < 0.02;
+    };
+    if (!QTest::qWaitFor(measure, 5000)) {
+        const QString name = QStringLiteral("stage-%1-%2-%3.png").arg(medium, layout, mediumFirst ? "after" : "before");
+        shown.save(TestSupport::artifactsFolder() + u'/' + name);
+        QFAIL(qPrintable(QStringLiteral("%1% of the page's area and %2% of the rest show the page (%3)")
+                             .arg(int(inside * 100))
+                             .arg(int(outside * 100))
+                             .arg(name)));
+    }
+}
+
+namespace {
+
+// What the screen shows of the stage, against what the layout puts where:
+// the medium's colour over its area less the camera window, the camera
+// window's dark face (the no-camera icon apart), and in the side layout the
+// background picture's blue beside them. Empty when all holds.
+QString stageFaults(Quillmar_frm &w, const QImage &stage, const QRegion &mediaArea, QColor medium)
+{
+    const QRect camera = w.VideoCap1_back->isVisible() ? w.VideoCap1_back->geometry() : QRect();
+    const QRect icon = w.cam_icon_trans_s->isVisible() ? w.cam_icon_trans_s->geometry()
+                       : w.cam_icon_trans->isVisible() ? w.cam_icon_trans->geometry()
+                                                       : QRect();
+    const QRect button = w.changeback_btn->isVisible() ? w.changeback_btn->geometry() : QRect();
+    int media = 0, mediaRight = 0, cam = 0, camRight = 0, rest = 0, restRight = 0;
+    for (int y = 0; y < stage.height(); ++y)
+        for (int x = 0; x < stage.width(); ++x) {
+            const QPoint at(x, y);
+            const QRgb c = stage.pixel(x, y);
+            if (camera.contains(at)) {
+                if (!icon.contains(at)) {
+                    ++cam;
+                    camRight += std::max({qRed(c), qGreen(c), qBlue(c)}) < 110;
+                }
+            } else if (mediaArea.contains(at)) {
+                ++media;
+                mediaRight += near(c, medium);
+            } else if (!button.contains(at)) {
+                ++rest;
+                restRight += qBlue(c) > qGreen(c) + 30 && qBlue(c) > qRed(c) + 60;
+            }
+        }
+    QStringList faults;
+    const auto share = [](int right, int all) { return all ? 100 * right / all : 100; };
+    if (share(mediaRight, media) < 90)
+        faults << QStringLiteral("%1% of the media area shows %2").arg(share(mediaRight, media)).arg(medium.name());
+    if (share(camRight, cam) < 90)
+        faults << QStringLiteral("%1% of the camera window shows it").arg(share(camRight, cam));
+    if (share(restRight, rest) < 90)
+        faults << QStringLiteral("%1% of the rest shows the background picture").arg(share(restRight, rest));
+    return faults.join(u"; ");
+}
+
+} // namespace
+
+// Each medium in each layout, and the program's other windows, as the
+// screen shows them; the pictures are kept for a person to look at.
 void TestWindowsOnScreen::screenshots()
 {
-    Program p;
-    Quillmar_frm &w = p.w();
-    w.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_VERIFY_WITH_TIMEOUT(w.webBrowser1() && w.webBrowser2(), 20000);
-    QTest::qWait(1000);
-    w.main_TB_ButtonClick("more");
-
-    const QList<QPair<const char *, std::function<void()>>> layouts = {
-        {"full", [&] { w.Picture26_Click(); }},
-        {"fullcam", [&] { w.Picture19_Click(); }},
-        {"side", [&] { w.Picture4_Click(); }},
-        {"mix", [&] { w.Picture23_Click(); }},
+    Program *p = pageProgram();
+    QVERIFY(p);
+    Quillmar_frm &w = p->w();
+    // One slide of one colour, as an import leaves it.
+    const QColor slideColour(230, 150, 40);
+    QImage slide(960, 720, QImage::Format_RGB32);
+    slide.fill(slideColour);
+    QVERIFY(slide.save(p->data() + "/Slide1.PNG"));
+    p->app->state().SlideCount = "1";
+    p->app->state().CurrentSlide = "1";
+    const quint32 board = w.board().boardBackColor();
+    const QHash<QString, QColor> colours = {
+        {"slides", slideColour},
+        {"text", Qt::white},
+        {"draw", QColor(board & 0xff, (board >> 8) & 0xff, (board >> 16) & 0xff)},
+        {"web", WebPageColour},
+        {"youtube", PlayerPageColour},
     };
+
+    const QRegion stage(QRect(QPoint(0, 0), w.Picture1->size()));
+    const QList<std::tuple<const char *, std::function<void()>, QRegion>> layouts = {
+        {"full", [&] { w.Picture26_Click(); }, stage},
+        {"fullcam", [&] { w.Picture19_Click(); }, QRegion()},
+        {"side", [&] { w.Picture4_Click(); }, QRegion(0, 0, 560, 420)},
+        {"mix", [&] { w.Picture23_Click(); }, stage},
+    };
+    QStringList faults;
     for (const char *media : {"slides", "text", "draw", "web", "youtube"}) {
-        for (const auto &[layout, choose] : layouts) {
+        for (const auto &[layout, choose, area] : layouts) {
             w.main_TB_ButtonClick(QString::fromLatin1(media));
             choose();
-            QTest::qWait(media == QByteArray("web") || media == QByteArray("youtube") ? 400 : 150);
-            const QString path = TestSupport::saveScreenGrab(
-                &w, QStringLiteral("main-%1-%2.png").arg(QLatin1String(media), QLatin1String(layout)));
-            QVERIFY(QFileInfo(path).size() > 0);
+            const QColor colour = colours.value(QString::fromLatin1(media));
+            QString fault;
+            QTest::qWaitFor([&] { return (fault = stageFaults(w, stageOnScreen(w), area, colour)).isEmpty(); },
+                            3000);
+            TestSupport::saveScreenGrab(&w, QStringLiteral("main-%1-%2.png").arg(QLatin1String(media), QLatin1String(layout)));
+            if (!fault.isEmpty())
+                faults << QStringLiteral("%1 in %2: %3").arg(QLatin1String(media), QLatin1String(layout), fault);
         }
     }
-    w.Picture26_Click();
+    // The toolbar, the menu, the chooser and the side layout's button stand
+    // where the presenter sees them.
     w.main_TB_ButtonClick("slides");
+    w.Picture4_Click();
+    QStringList notShown;
+    QTest::qWaitFor([&] { return (notShown = TestSupport::controlsNotShown(&w)).isEmpty(); }, 3000);
+    for (const QString &fault : std::as_const(notShown))
+        faults << QStringLiteral("main window: ") + fault;
+    w.Picture26_Click();
 
-    const auto shoot = [](QWidget *window, const char *name) {
+    const auto shoot = [&](QWidget *window, const char *name) {
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(300);
+        QStringList notShown;
+        QTest::qWaitFor([&] { return (notShown = TestSupport::controlsNotShown(window)).isEmpty(); }, 3000);
         TestSupport::saveScreenGrab(window, QString::fromLatin1(name));
         window->hide();
+        for (const QString &fault : std::as_const(notShown))
+            faults << QString::fromLatin1(name) + QStringLiteral(": ") + fault;
     };
-    shoot(&p.app->micWindow(), "microphone-window.png");
-    shoot(&p.app->optionsWindow(), "options-window.png");
+    shoot(&p->app->micWindow(), "microphone-window.png");
+    shoot(&p->app->optionsWindow(), "options-window.png");
     shoot(&w.aboutBox(), "about-box.png");
-    shoot(&p.app->fullScreenWindow(), "screen-mode-window.png");
+    shoot(&p->app->fullScreenWindow(), "screen-mode-window.png");
     // The review window playing is taken by reviewButtonsAboveTheVideo.
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 namespace {

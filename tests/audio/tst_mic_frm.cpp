@@ -189,7 +189,11 @@ void TestMicFrm::closeHidesAndKeepsState()
         QVERIFY(w.isVisible());
         QVERIFY(w.isModal());
         w.sldVol->setValue(58981);
-        TestSupport::saveScreenshot(&w, QStringLiteral("mic_frm.png"));
+        // The line, the volume and its percentage and Close, where the screen shows them.
+        QStringList notShown;
+        QTest::qWaitFor([&] { return (notShown = TestSupport::controlsNotShown(&w)).isEmpty(); }, 3000);
+        TestSupport::saveScreenGrab(&w, QStringLiteral("mic_frm.png"));
+        QVERIFY2(notShown.isEmpty(), qPrintable(notShown.join(u'\n')));
         QTest::mouseClick(w.Command1, Qt::LeftButton);
     });
     w.ShowModal(&owner);

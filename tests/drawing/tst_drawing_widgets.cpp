@@ -396,6 +396,23 @@ void TestDrawingWidgets::screenshotsOfPanelAndBoard()
             p.drawPixmap(id * 44 + 2, 2, w.button(id)->icon().pixmap(QSize(40, 40)));
     }
     QVERIFY(strip.save(TestSupport::artifactsFolder() + QStringLiteral("/drawing-tool-pictures.png")));
+    // Each tool has a picture of its own, not a blank or a neighbour's.
+    QList<QImage> pictures;
+    for (int id = 0; id < 18; ++id) {
+        const QImage picture = strip.copy(id * 44 + 2, 2, 40, 40);
+        int drawn = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                drawn += picture.pixel(x, y) != QColor(224, 224, 224).rgb();
+        QVERIFY2(drawn > 40, qPrintable(QStringLiteral("tool %1 has no picture").arg(id)));
+        for (int other = 0; other < id; ++other)
+            QVERIFY2(picture != pictures.at(other), qPrintable(QStringLiteral("tools %1 and %2 look alike").arg(other).arg(id)));
+        pictures << picture;
+    }
+    // The panel's tool buttons, palette and options stand where the screen shows them.
+    QStringList notShown;
+    QTest::qWaitFor([&] { return (notShown = TestSupport::controlsNotShown(w.picture2)).isEmpty(); }, 3000);
+    QVERIFY2(notShown.isEmpty(), qPrintable(notShown.join(u'\n')));
     // The screen shows the red rectangle's edge and the open box.
     QCOMPARE(QColor(shownBoard.pixel(141, 41)), QColor(Qt::red));
     QTest::keyClick(box, Qt::Key_Return);

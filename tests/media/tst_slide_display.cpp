@@ -382,10 +382,34 @@ void TestSlideDisplay::panelsHoldTheirEntries()
     s.show(QStringLiteral("1"), QStringLiteral("2"));
     s.Pic_notes.show();
     navigation_TB.resize(166, 43);
+    // Beside the panel, not over it.
+    navigation_TB.move(s.Pic_notes.frameGeometry().right() + 40, s.Pic_notes.y());
     navigation_TB.show();
     QVERIFY(QTest::qWaitForWindowExposed(&s.Pic_notes));
-    TestSupport::saveScreenshot(&s.Pic_notes, QStringLiteral("slides_panel.png"));
-    TestSupport::saveScreenshot(&navigation_TB, QStringLiteral("navigation_TB.png"));
+    QVERIFY(QTest::qWaitForWindowExposed(&navigation_TB));
+    // The screen shows the next slide in the preview, and the pens and the
+    // navigation buttons where they stand.
+    QStringList faults;
+    const auto shown = [&] {
+        faults = TestSupport::controlsNotShown(&s.Pic_notes) + TestSupport::controlsNotShown(&navigation_TB);
+        ImageBox *preview = s.panel.slide_img_N;
+        const QRect inner = preview->rect().adjusted(preview->width() / 4, preview->height() / 4,
+                                                     -preview->width() / 4, -preview->height() / 4);
+        const QPoint at = preview->mapToGlobal(inner.topLeft());
+        const QImage screen = preview->screen()->grabWindow(0, at.x(), at.y(), inner.width(), inner.height()).toImage();
+        int right = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                right += near(screen.pixelColor(x, y), slideColor(2));
+        if (right < screen.width() * screen.height() * 9 / 10)
+            faults << QStringLiteral("the preview shows slide 2 on %1% of its middle")
+                          .arg(100 * right / (screen.width() * screen.height()));
+        return faults.isEmpty();
+    };
+    QTest::qWaitFor(shown, 3000);
+    TestSupport::saveScreenGrab(&s.Pic_notes, QStringLiteral("slides_panel.png"));
+    TestSupport::saveScreenGrab(&navigation_TB, QStringLiteral("navigation_TB.png"));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(TestSlideDisplay)

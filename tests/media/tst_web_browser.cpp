@@ -3,12 +3,11 @@
 // the YouTube player's address, page zoom, refused pop-ups and silent mode.
 #include "media/WebPanels.h"
 #include "platform/web/Browser.h"
+#include "support/PageServer.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrlQuery>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -17,45 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Answers every GET with a small page and keeps the request targets.
-class PageServer : public QObject {
-public:
-    QStringList targets;
-    QMap<QString, QByteArray> pages;  // by path; others get a plain page
-
-    PageServer()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection())
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { answer(s); });
-        });
-        m_server.listen(QHostAddress::LocalHost);
-    }
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort()); }
-
-private:
-    void answer(QTcpSocket *s)
-    {
-        const QByteArray request = s->readAll();
-        const QList<QByteArray> words = request.left(request.indexOf('\r')).split(' ');
-        if (words.size() < 2 || words[0] != "GET")
-            return;
-        const QString target = QString::fromLatin1(words[1]);
-        if (target == u"/favicon.ico") {
-            s->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-            s->disconnectFromHost();
-            return;
-        }
-        targets << target;
-        const QString path = target.section(u'?', 0, 0);
-        const QByteArray body = pages.value(path, "<html><body><p>page " + path.toUtf8() + "</p></body></html>");
-        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: " +
-                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        s->disconnectFromHost();
-    }
-    QTcpServer m_server;
-};
 
 QWebEngineView *view(Browser &b)
 {

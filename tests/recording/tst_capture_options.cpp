@@ -199,7 +199,11 @@ private slots:
         CaptureOptions_frm w(*m_fields, m_messages);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        TestSupport::saveScreenshot(&w, QStringLiteral("CaptureOptions_frm.png"));
+        // The rate, the bit rate, the choices and the buttons, where the screen shows them.
+        QStringList notShown;
+        QTest::qWaitFor([&] { return (notShown = TestSupport::controlsNotShown(&w)).isEmpty(); }, 3000);
+        TestSupport::saveScreenGrab(&w, QStringLiteral("CaptureOptions_frm.png"));
+        QVERIFY2(notShown.isEmpty(), qPrintable(notShown.join(u'\n')));
     }
 };
 

@@ -373,7 +373,11 @@ void TestScreenMode::theChooserKeepsTheLastChoice()
     rig.mode->Start_full();
     QVERIFY(rig.chooser.mouse_opt->isChecked());
     QVERIFY(QTest::qWaitForWindowExposed(&rig.chooser));
-    TestSupport::saveScreenshot(&rig.chooser, QStringLiteral("FullScreen_frm.png"));
+    // The choice shown checked is the one kept, and every button stands where it is seen.
+    QStringList notShown;
+    QTest::qWaitFor([&] { return (notShown = TestSupport::controlsNotShown(&rig.chooser)).isEmpty(); }, 3000);
+    TestSupport::saveScreenGrab(&rig.chooser, QStringLiteral("FullScreen_frm.png"));
+    QVERIFY2(notShown.isEmpty(), qPrintable(notShown.join(u'\n')));
     // Its close box is Cancel: the stage comes back.
     rig.chooser.close();
     QVERIFY(!rig.chooser.isVisible());

@@ -35,6 +35,15 @@ QImage grabScreen(QWidget *window);
 // The same, saved into the artifacts folder; returns the path.
 QString saveScreenGrab(QWidget *window, const QString &name);
 
+// The share of a widget's pixels that the screen shows as its window paints
+// them there: low when something covers the widget, when it is not where the
+// window has it, or when the screen has not drawn it.
+double shownShare(QWidget *widget);
+// The visible controls (buttons, boxes, sliders, captions) in a window or a
+// part of one that the screen does not show where they stand, each as
+// "class name: share".
+QStringList controlsNotShown(QWidget *area, double least = 0.9);
+
 // Runs a command and returns its standard output; empty on failure.
 QString runCommand(const QString &program, const QStringList &args, int timeoutMs = 10000);
 

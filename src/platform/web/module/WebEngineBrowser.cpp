@@ -4,6 +4,7 @@
 // the start-up together.
 #include "platform/web/Browser.h"
 
+#include <QEvent>
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QUrl>
@@ -18,6 +19,38 @@
 namespace {
 
 class WebEngineBrowser;
+
+// Keeps the view's own window as large as the container that shows it. The
+// container sizes the embedded window, yet the widget in that window (and
+// with it the page) kept the size it was made with, 100 x 30 in a corner of
+// its holder, until a later layout happened to resize it.
+class FollowContainer : public QObject {
+public:
+    FollowContainer(QWidget *container, QWidget *host) : QObject(container), m_container(container), m_host(host)
+    {
+        container->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_container && m_host
+            && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            follow();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void follow()
+    {
+        const QRect wanted(QPoint(0, 0), m_container->size());
+        if (m_host->geometry() != wanted)
+            m_host->setGeometry(wanted);
+    }
+
+    QWidget *m_container;
+    QPointer<QWidget> m_host;
+};
 
 // The page of one view: it asks its browser before opening a window and
 // keeps the page's dialog boxes away while the browser is silent.
@@ -69,6 +102,7 @@ public:
             // lie on top of everything in the top-level.
             m_surface->setAttribute(Qt::WA_NativeWindow);
             m_surface->setFocusProxy(m_view);
+            new FollowContainer(m_surface, m_host);
         }
         m_view->setPage(new Page(*this, m_view));
     }
