@@ -22,11 +22,12 @@ SlideImport::SlideImport(SlideImportContext context) : m(std::move(context))
 
 void SlideImport::cleanUp()
 {
-    // A recording may be paused while a presentation is imported. Its video
-    // lies in the data folder and is packed at Stop, so that clean-up keeps
-    // the videos and the reserve that lets the video be finished on a full
-    // disk; every other work file goes as usual.
-    if (m.state.RecordState == RecordStates::Pause) {
+    // A recording may be paused while a presentation is imported, or may
+    // have started while the open dialog was up (the countdown runs on
+    // behind it). Its video lies in the data folder and is packed at Stop,
+    // so that clean-up keeps the videos and the reserve that lets the video
+    // be finished on a full disk; every other work file goes as usual.
+    if (m.state.RecordState != RecordStates::Stop) {
         m.state.DataFolder = DataFolderRules::dataFolderPath();
         QStringList patterns = DataFolderRules::workFilePatterns();
         patterns.removeAll(QStringLiteral("*.wmv"));

@@ -29,7 +29,8 @@ private slots:
     void shorterSecondDeckLeavesNoStaleFiles();
     void failedImportShowsNoneOfTheOldDeck();
     void jpegStandsInForAMissingPng();
-    void importWhilePausedKeepsTheVideo();
+    void importDuringARecordingKeepsTheVideo_data();
+    void importDuringARecordingKeepsTheVideo();
     void waitCursorAndStatusWhileConverting();
 
 private:
@@ -225,8 +226,18 @@ void TestSlideImport::jpegStandsInForAMissingPng()
     QVERIFY(h->messages.shown.isEmpty());
 }
 
-void TestSlideImport::importWhilePausedKeepsTheVideo()
+void TestSlideImport::importDuringARecordingKeepsTheVideo_data()
 {
+    QTest::addColumn<QString>("before");    // the state when Open is clicked
+    QTest::addColumn<QString>("meanwhile"); // the state once the dialog is answered
+    QTest::newRow("paused") << RecordStates::Pause << RecordStates::Pause;
+    QTest::newRow("countdown ends behind the dialog") << RecordStates::Stop << RecordStates::Record;
+}
+
+void TestSlideImport::importDuringARecordingKeepsTheVideo()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, meanwhile);
     const QString video = m_appData->dataFolder() + QStringLiteral("/Ab12Cd34.wmv");
     // The paused capture's room for finishing its video on a full disk.
     const QString reserve = m_appData->dataFolder() + QStringLiteral("/.Ab12Cd34.wmv.reserve");
@@ -235,10 +246,12 @@ void TestSlideImport::importWhilePausedKeepsTheVideo()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("video");
     }
-    h->stage.state.RecordState = RecordStates::Pause;
+    h->stage.state.RecordState = before;
     h->stage.state.CurrentSlide = QStringLiteral("4");
+    h->dialogs.whileFileDialogOpen = [&] { h->stage.state.RecordState = meanwhile; };
 
     h->open(h->deck(QStringLiteral("during pause.pptx")), 2);
+    h->dialogs.whileFileDialogOpen = nullptr;
     QVERIFY(QFileInfo::exists(video));
     QVERIFY(QFileInfo::exists(reserve));
     QCOMPARE(h->stage.state.CurrentSlide, QStringLiteral("1"));

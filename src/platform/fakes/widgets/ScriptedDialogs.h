@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Answers file and colour dialogs from a script and keeps every request.
 // With the script empty, a dialog is cancelled.
 class ScriptedDialogs : public DialogBackend {
@@ -12,6 +14,8 @@ public:
     QList<FileDialogRequest> fileRequests;
     QList<QColor> colorAnswers; // an invalid colour cancels
     int colorRequests = 0;
+    // Runs while a file dialog is up, as the event loop would run timers then.
+    std::function<void()> whileFileDialogOpen;
 
     void answerFile(const QString &path, int filterIndex = 0)
     {
@@ -22,6 +26,8 @@ public:
     FileDialogAnswer askFile(QWidget *, const FileDialogRequest &request) override
     {
         fileRequests << request;
+        if (whileFileDialogOpen)
+            whileFileDialogOpen();
         return fileAnswers.isEmpty() ? FileDialogAnswer{} : fileAnswers.takeFirst();
     }
 
