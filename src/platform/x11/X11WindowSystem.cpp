@@ -56,6 +56,15 @@ std::vector<xcb_atom_t> atomList(xcb_connection_t *c, xcb_window_t w, xcb_atom_t
     return atoms;
 }
 
+bool isMapped(xcb_connection_t *c, xcb_window_t w)
+{
+    xcb_get_window_attributes_reply_t *reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    free(reply);
+    return mapped;
+}
+
 // What the program wants of one window; kept on the widget so that it can be
 // written again each time the window is mapped.
 class WindowWishes : public QObject {
@@ -145,8 +154,10 @@ public:
         const auto w = xcb_window_t(widget->winId());
         const xcb_atom_t state = atom(c, "_NET_WM_STATE");
         const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
-        const bool mapped = widget->isVisible();
-        if (mapped && windowManagerRuns(c)) {
+        // The widget says visible before the toolkit maps the window (its
+        // show signal comes first): only the server knows. A window not yet
+        // mapped is not the window manager's; it reads the property at the map.
+        if (isMapped(c, w) && windowManagerRuns(c)) {
             // A mapped window asks the window manager, which owns the property.
             xcb_client_message_event_t ev = {};
             ev.response_type = XCB_CLIENT_MESSAGE;
