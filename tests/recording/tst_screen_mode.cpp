@@ -549,12 +549,13 @@ namespace {
 
 class Colour : public QWidget {
 public:
-    Colour(const QRect &where, QColor colour) : m_colour(colour)
+    Colour(const QRect &where, QColor colour, bool changing = true) : m_colour(colour)
     {
         setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         setGeometry(where);
         connect(&m_timer, &QTimer::timeout, this, [this] { update(); });
-        m_timer.start(40);
+        if (changing)
+            m_timer.start(40);
     }
 
 protected:
@@ -673,7 +674,9 @@ void TestScreenMode::tenTripsComeBackToTheStage()
         QSKIP("needs the 3840 x 2160 screen of the test's own");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    Colour desktop(QRect(QPoint(0, 0), screenSize), QColor(30, 30, 220));
+    // Still, as another program's window mostly is: its painting would keep
+    // this thread, and so the return, slower than a presenter's desktop does.
+    Colour desktop(QRect(QPoint(0, 0), screenSize), QColor(30, 30, 220), false);
     desktop.show();
     Colour stage(QRect(300, 200, 746, 420), QColor(220, 30, 30));
     stage.show();
