@@ -145,6 +145,7 @@ private slots:
 
     void theProgramTakesCtrlRAndComesBack();
     void failedReturnShowsThePause();
+    void keptAboveAfterTheReturn();
     void recordsTheScreenAndComesBackInOneFile();
     void tenTripsComeBackToTheStage();
 };
@@ -493,56 +494,96 @@ void TestScreenMode::theProgramTakesCtrlRAndComesBack()
     QCOMPARE(app.state().RecordState, QString(RecordStates::Record));
 }
 
-// The return fails (the engine refuses the stage's area): the presenter is
-// told, the status bar says "Paused ...", and Stop saves what was recorded.
-void TestScreenMode::failedReturnShowsThePause()
-{
+namespace {
+
+// The program's windows with a fake engine and hot key, and the window
+// system given.
+struct FakeEngineProgram {
     TestSupport::ScopedAppData appData;
     ScriptedMessageBoxes boxes;
     ScriptedDialogs dialogs;
     RecordingShell shell;
-    NotedWindows windows;
     FakeMixer mixer;
     FakeWaveIn waveIn;
     FakeHotKeySystem hotKeys;
     FakeScreenCapture *engine = nullptr;
-    RecorderApp::Components c;
-    c.platform = PlatformServices{&boxes, &dialogs, &shell, &windows};
-    c.mixer = &mixer;
-    c.waveIn = &waveIn;
-    c.hotKeys = &hotKeys;
-    c.captureFactory = [&] {
-        auto e = std::make_unique<FakeScreenCapture>();
-        engine = e.get();
-        return std::unique_ptr<ScreenCapture>(std::move(e));
-    };
-    RecorderApp app(std::move(c));
-    Quillmar_frm &w = app.window();
-    w.endProgram = [] {};
-    w.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QDir().mkpath(appData.dataFolder());
-    QVERIFY(app.optionsWindow().StartRec().isEmpty());
-    QCOMPARE(w.StatusBar1->Panel(1), QStringLiteral("Recording ..."));
+    std::unique_ptr<RecorderApp> app;
 
-    w.main_TB_ButtonClick(QStringLiteral("desktop"));
-    QTest::mouseClick(app.fullScreenWindow().Command1, Qt::LeftButton);
-    QVERIFY(!w.isVisible());
-    engine->error = QStringLiteral("The capture area lies outside the screen.");
-    QVERIFY(hotKeys.press(HotKeyCodes::ModControl, 'R'));
-    QVERIFY(w.isVisible());
-    QCOMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.shown[0].text,
+    explicit FakeEngineProgram(WindowSystem &windows)
+    {
+        RecorderApp::Components c;
+        c.platform = PlatformServices{&boxes, &dialogs, &shell, &windows};
+        c.mixer = &mixer;
+        c.waveIn = &waveIn;
+        c.hotKeys = &hotKeys;
+        c.captureFactory = [this] {
+            auto e = std::make_unique<FakeScreenCapture>();
+            engine = e.get();
+            return std::unique_ptr<ScreenCapture>(std::move(e));
+        };
+        app = std::make_unique<RecorderApp>(std::move(c));
+        app->window().endProgram = [] {};
+        QDir().mkpath(appData.dataFolder());
+    }
+    Quillmar_frm &w() { return app->window(); }
+
+    // Recording on the stage, then screen recording by the toolbar and the
+    // chooser's Start.
+    void toTheScreen()
+    {
+        w().Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        QVERIFY(app->optionsWindow().StartRec().isEmpty());
+        QCOMPARE(w().StatusBar1->Panel(1), QStringLiteral("Recording ..."));
+        w().main_TB_ButtonClick(QStringLiteral("desktop"));
+        QTest::mouseClick(app->fullScreenWindow().Command1, Qt::LeftButton);
+        QVERIFY(!w().isVisible());
+    }
+};
+
+bool above(QWidget *w)
+{
+    return TestSupport::runCommand(QStringLiteral("xprop"),
+                                   {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_STATE")})
+        .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+}
+
+} // namespace
+
+// The return fails (the engine refuses the stage's area): the presenter is
+// told, the status bar says "Paused ...", and Stop saves what was recorded.
+void TestScreenMode::failedReturnShowsThePause()
+{
+    NotedWindows windows;
+    FakeEngineProgram p(windows);
+    p.toTheScreen();
+    p.engine->error = QStringLiteral("The capture area lies outside the screen.");
+    QVERIFY(p.hotKeys.press(HotKeyCodes::ModControl, 'R'));
+    QVERIFY(p.w().isVisible());
+    QCOMPARE(p.boxes.shown.size(), 1);
+    QCOMPARE(p.boxes.shown[0].text,
              RecordingSession::couldNotGoOn(QStringLiteral("The capture area lies outside the screen.")));
-    QCOMPARE(w.StatusBar1->Panel(1), QStringLiteral("Paused ..."));
-    QVERIFY(!app.optionsWindow().Timer2->isActive());
+    QCOMPARE(p.w().StatusBar1->Panel(1), QStringLiteral("Paused ..."));
+    QVERIFY(!p.app->optionsWindow().Timer2->isActive());
 
-    engine->error.clear();
-    dialogs.answerFile(QDir(appData.path()).filePath(QStringLiteral("talk.asf")), 0);
-    w.main_TB_ButtonClick(QStringLiteral("stop"));
-    QCOMPARE(app.state().RecordState, QString(RecordStates::Stop));
-    QCOMPARE(w.StatusBar1->Panel(1), QStringLiteral("Ready..."));
-    QVERIFY(engine->calls.contains(QStringLiteral("StopCapture")));
+    p.engine->error.clear();
+    p.dialogs.answerFile(QDir(p.appData.path()).filePath(QStringLiteral("talk.asf")), 0);
+    p.w().main_TB_ButtonClick(QStringLiteral("stop"));
+    QCOMPARE(p.app->state().RecordState, QString(RecordStates::Stop));
+    QCOMPARE(p.w().StatusBar1->Panel(1), QStringLiteral("Ready..."));
+    QVERIFY(p.engine->calls.contains(QStringLiteral("StopCapture")));
+}
+
+// Under the window manager the main window stays above the others while
+// recording, also once it is back from screen recording.
+void TestScreenMode::keptAboveAfterTheReturn()
+{
+    X11WindowSystem windows;
+    FakeEngineProgram p(windows);
+    p.toTheScreen();
+    QVERIFY(p.hotKeys.press(HotKeyCodes::ModControl, 'R'));
+    QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
+    QTRY_VERIFY(above(&p.w()));
 }
 
 namespace {
