@@ -79,6 +79,7 @@ public:
     bool minimize = true;
     bool move = true;
     bool hintsSet = false;
+    bool askWhenExposed = false;
     QPointer<QWindow> watched;
 
     static WindowWishes *of(QWidget *w)
@@ -101,10 +102,27 @@ public:
         if (!handle || handle == watched)
             return;
         watched = handle;
+        handle->installEventFilter(this);
         QObject::connect(handle, &QWindow::visibleChanged, this, [this](bool visible) {
-            if (visible)
-                applyAll();
+            if (!visible)
+                return;
+            applyAll();
+            askWhenExposed = true;
         });
+    }
+
+    // A window hidden and shown again at once may be withdrawn by the window
+    // manager only after the state was written for the new map, which then
+    // loses it. Once the window shows, the window manager owns it: asked then,
+    // it keeps the window on top.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == watched && event->type() == QEvent::Expose && askWhenExposed && watched->isExposed()) {
+            askWhenExposed = false;
+            if (onTopSet)
+                applyOnTop();
+        }
+        return false;
     }
 
     void applyAll()
