@@ -382,6 +382,9 @@ void TestScreenMode::theChooserKeepsTheLastChoice()
     QCOMPARE(rig.chooser.windowTitle(), QStringLiteral("Record Screen"));
     QVERIFY(rig.chooser.full_opt->isChecked()); // the design's choice
     rig.mode->Start_full();
+    // Clicked once it shows, as the presenter does: the window manager is
+    // not yet done with a window hidden before it has mapped it.
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.chooser));
     QTest::mouseClick(rig.chooser.mouse_opt, Qt::LeftButton);
     rig.mode->Command1_Click();
     rig.ctrlR();
@@ -536,6 +539,7 @@ struct FakeEngineProgram {
         QVERIFY(app->optionsWindow().StartRec().isEmpty());
         QCOMPARE(w().StatusBar1->Panel(1), QStringLiteral("Recording ..."));
         w().main_TB_ButtonClick(QStringLiteral("desktop"));
+        QVERIFY(QTest::qWaitForWindowExposed(&app->fullScreenWindow())); // clicked once it shows
         QTest::mouseClick(app->fullScreenWindow().Command1, Qt::LeftButton);
         QVERIFY(!w().isVisible());
     }
