@@ -168,7 +168,10 @@ void Quillmar_frm::toolbar_resume()
 
 void Quillmar_frm::toolbar_stop()
 {
-    if (m_state.RecordState != RecordStates::Record)
+    // Paused, Stop waits for Resume, unless Resume failed: then it saves
+    // what was recorded.
+    const bool stuck = m_state.RecordState == RecordStates::Pause && m_actions.resumeFailed();
+    if (m_state.RecordState != RecordStates::Record && !stuck)
         return;
     m_actions.stopRecording();
     showRecordState();

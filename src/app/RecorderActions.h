@@ -15,6 +15,7 @@ public:
     virtual void PauseRec() {}       // capture paused
     virtual void ResumeRec() {}      // capture running again, unless it could not
     virtual void stopRecording() {}  // timing log, version file, capture stop, package
+    virtual bool resumeFailed() { return false; } // the last Resume could not start the capture again
     virtual void showReview() {}     // the review window, modal
     virtual void showMicWindow() {}  // the microphone window, modal
     virtual void Start_full() {}     // screen-recording mode

@@ -48,7 +48,8 @@ RecorderApp::RecorderApp(Components components)
     m_controller = std::make_unique<RecordingController>(
         *this, RecordingController::CaptureProcedures{[this] { return startCapture(); },
                                                       [this] { optionsWindow().StopRec(); },
-                                                      [this] { m_session->stopClock(); }});
+                                                      [this] { m_session->stopClock(); },
+                                                      [this] { return resumeFailed(); }});
 
     m_mic.setFactory([this] {
         auto w = std::make_unique<mic_frm>(*m_components.mixer, *m_components.waveIn, messages(), m_window.get());
@@ -179,6 +180,11 @@ void RecorderApp::ResumeRec()
 void RecorderApp::stopRecording()
 {
     m_controller->toolbar_stop();
+}
+
+bool RecorderApp::resumeFailed()
+{
+    return m_captureFields.resumeFailed;
 }
 
 void RecorderApp::showReview()

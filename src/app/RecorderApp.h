@@ -71,6 +71,7 @@ public:
     void PauseRec() override;
     void ResumeRec() override;
     void stopRecording() override;
+    bool resumeFailed() override;
     void showReview() override;
     void showMicWindow() override;
     void Start_full() override;

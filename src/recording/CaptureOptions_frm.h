@@ -42,6 +42,9 @@ public:
     QDateTime ResumeTime;
     qint64 PausedTotal = 0; // seconds
     bool MoveLocked = false;
+    // The last Resume could not start the capture again: the recording stays
+    // paused, and Stop saves what it holds.
+    bool resumeFailed = false;
 
     // The recording's times are kept to the whole second.
     static QDateTime wholeSecond(const QDateTime &t) { return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch()); }

@@ -123,7 +123,13 @@ void RecordingController::toolbar_stop()
 {
     // One Stop runs once, even when a second one arrives while the first
     // lets the window paint.
-    if (m_stopping || m_host.programState().RecordState != RecordStates::Record)
+    if (m_stopping)
+        return;
+    // Paused, Stop waits for Resume; but a Resume that fails would leave the
+    // take with no way to be saved.
+    const QString &state = m_host.programState().RecordState;
+    const bool stuck = state == RecordStates::Pause && m_capture.resumeFailed && m_capture.resumeFailed();
+    if (state != RecordStates::Record && !stuck)
         return;
     runStop();
 }

@@ -22,6 +22,8 @@ public:
         // The clock stopped at once when Stop begins, so that the time the
         // presenter stopped at is the one kept while the files are written.
         std::function<void()> stopClock;
+        // The last Resume failed: Stop is then allowed while paused.
+        std::function<bool()> resumeFailed;
     };
 
     RecordingController(RecordingHost &host, CaptureProcedures capture, QObject *parent = nullptr);

@@ -121,6 +121,7 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
 
     m_fields.RecordStartTime = CaptureOptionsFields::wholeSecond(m_now());
     m_fields.PausedTotal = 0;
+    m_fields.resumeFailed = false;
     engine.StartCapture();
     const QString error = engine.lastError();
     if (!error.isEmpty()) {
@@ -163,10 +164,12 @@ QString RecordingSession::ResumeRec()
     if (!error.isEmpty()) {
         // Nothing is being recorded: the recording stays paused, its clock
         // and pause start as they were, so that a later Resume counts right.
+        m_fields.resumeFailed = true;
         m_host.messages().MsgBox(m_host.mainWindow(), couldNotGoOn(error), MsgButtons::OK, MsgIcon::Exclamation,
                                  QStringLiteral("Vantorel"));
         return error;
     }
+    m_fields.resumeFailed = false;
     m_fields.endPause(m_now());
     m_host.programState().RecordState = RecordStates::Record;
     m_host.setStatusPanel(1, QStringLiteral("Recording ..."));
@@ -194,6 +197,7 @@ void RecordingSession::StopRec()
     // First: the save dialog waits for the presenter, and the elapsed time
     // must stay the recording's length meanwhile.
     m_fields.Timer2.stop();
+    m_fields.resumeFailed = false;
     ScreenCapture &engine = m_fields.CaptureEngine();
     engine.StopCapture();
     const QString captureError = engine.lastError();

@@ -124,6 +124,8 @@ bool ScreenRecordingMode::started()
         return true;
     }
     m_fields.Timer2.stop();
+    // The capture stays paused; the panel says so rather than "Recording ...".
+    m_host.setStatusPanel(1, QStringLiteral("Paused ..."));
     m_host.messages().MsgBox(m_host.mainWindow(), RecordingSession::couldNotGoOn(error),
                              MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Vantorel"));
     return false;

@@ -7,6 +7,10 @@
 // fill. Needs root (for the mount), the X display and the sound server the
 // test script starts.
 //
+// A Resume that fails (the capture area outside the screen, as a stage moved
+// off it leaves) keeps the recording paused; Stop then still saves the
+// package, with the video up to the pause.
+//
 // A sound server of the test's own, playing a tone, killed mid-recording: the
 // recording goes on, the presenter is told once, and the video has its
 // picture to the Stop, the tone up to the kill and silence after it.
@@ -31,6 +35,7 @@
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -87,6 +92,7 @@ class TestRecordingFailures : public QObject {
     Q_OBJECT
 private slots:
     void videoFillsTheDataFolder();
+    void stopAfterAFailedResumeSaves();
     void soundServerKilledWhileRecording();
     void soundServerStoppedAtTheStart_data();
     void soundServerStoppedAtTheStart();
@@ -171,6 +177,74 @@ void TestRecordingFailures::videoFillsTheDataFolder()
     QVERIFY(video.video());
     QVERIFY2(qAbs(video.durationSeconds - filledAt / 1000.0) <= 1.0,
              qPrintable(QStringLiteral("%1 s of video, filled at %2 ms").arg(video.durationSeconds).arg(filledAt)));
+}
+
+void TestRecordingFailures::stopAfterAFailedResumeSaves()
+{
+    TestSupport::ScopedAppData appData;
+    QTemporaryDir elsewhere;
+    ScriptedMessageBoxes messages;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    NoWindowSystem windows;
+    FakeMixer mixer;
+    FakeWaveIn waveIn;
+    RecorderApp::Components c;
+    c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+    c.mixer = &mixer;
+    c.waveIn = &waveIn;
+    c.captureFactory = [] { return createFfmpegScreenCapture(); };
+    RecorderApp app(std::move(c));
+    Quillmar_frm &w = app.window();
+    w.endProgram = [] {};
+    w.ppt_txt = QStringLiteral("ppt");
+    app.state().SlideCount = QStringLiteral("3");
+    QDir().mkpath(appData.dataFolder());
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    messages.answers << MsgResult::No; // the fake microphone's low level: record anyway
+    w.main_TB_ButtonClick(QStringLiteral("record"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.state().RecordState, QString(RecordStates::Record), 10000);
+    QElapsedTimer recording;
+    recording.start();
+    QTest::qWait(2500);
+    w.main_TB_ButtonClick(QStringLiteral("pause"));
+    const qint64 pausedAt = recording.elapsed();
+    QCOMPARE(app.state().RecordState, QString(RecordStates::Pause));
+
+    ScreenCapture &engine = app.optionsWindow().CaptureEngine();
+    engine.CaptureLeft = 100000;
+    messages.shown.clear();
+    w.main_TB_ButtonClick(QStringLiteral("resume"));
+    QCOMPARE(messages.shown.size(), 1);
+    QVERIFY2(messages.shown[0].text.contains(QStringLiteral("outside the screen")), qPrintable(messages.shown[0].text));
+    QCOMPARE(app.state().RecordState, QString(RecordStates::Pause));
+    QCOMPARE(w.StatusBar1->Panel(1), QStringLiteral("Paused ..."));
+    QTest::qWait(1500); // paused: not in the video
+
+    const QString package = QDir(elsewhere.path()).filePath(QStringLiteral("talk.asf"));
+    dialogs.answerFile(package, 0);
+    w.main_TB_ButtonClick(QStringLiteral("stop"));
+    QCOMPARE(app.state().RecordState, QString(RecordStates::Stop));
+    QCOMPARE(w.StatusBar1->Panel(1), QStringLiteral("Ready..."));
+    QCOMPARE(messages.shown.last().text,
+             QStringLiteral("Congratulations!\r\rYour video presentation has been saved successfully!"));
+    QVERIFY(QFile::exists(appData.dataFolder() + QStringLiteral("/version.txt")));
+    QVERIFY(QFile::exists(appData.dataFolder() + QStringLiteral("/slidetime.xml")));
+
+    // The package's video lasts up to the pause.
+    const QString video = QFileInfo(w.TempVidFile_txt).fileName();
+    const QStringList entries =
+        TestSupport::runCommand(QStringLiteral("unzip"), {QStringLiteral("-Z1"), package}).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(entries.contains(video), qPrintable(entries.join(u' ')));
+    QCOMPARE(QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), package, video,
+                                                          QStringLiteral("-d"), elsewhere.path()}),
+             0);
+    const ProbedFile f = probeFile(QDir(elsewhere.path()).filePath(video));
+    QVERIFY(f.opened && f.video());
+    QVERIFY2(qAbs(f.durationSeconds - pausedAt / 1000.0) <= 0.5,
+             qPrintable(QStringLiteral("%1 s of video, paused at %2 ms").arg(f.durationSeconds).arg(pausedAt)));
 }
 
 void TestRecordingFailures::soundServerKilledWhileRecording()

@@ -21,6 +21,8 @@
 
 #include <QScopeGuard>
 
+#include <xcb/xcb.h>
+
 #include <poll.h>
 #include <spawn.h>
 #include <sys/statvfs.h>
@@ -280,7 +282,7 @@ private:
 
 } // namespace
 
-static pid_t spawnScreen(QByteArray *display);
+static pid_t spawnScreen(QByteArray *display, const char *size = "1920x1080x24");
 
 class TestScreenCapture : public QObject {
     Q_OBJECT
@@ -289,6 +291,7 @@ private slots:
     void initTestCase();
     void recordsAsfWithWmv2AndWma();
     void pauseLeavesPausedTimeOutAndAppliesNewArea();
+    void pauseAndRestartAtOnceDuringALargeFrame();
     void recordsAgainWithNewProperties();
     void ratesLandInTheFile_data();
     void ratesLandInTheFile();
@@ -427,6 +430,68 @@ void TestScreenCapture::pauseLeavesPausedTimeOutAndAppliesNewArea()
     const QColor after = meanColor(frames[1], QRect(20, 20, 200, 100));
     QVERIFY2(before.red() > 180 && before.blue() < 80, qPrintable(before.name()));
     QVERIFY2(after.blue() > 180 && after.red() < 80, qPrintable(after.name()));
+}
+
+// A 3840 x 2160 screen takes the grabber 5 to 20 ms a frame. A pause and a
+// restart with a new area that both fall within one such frame (as the
+// return from screen mode does) must still give the new area: every trip's
+// last frame shows the rectangle, red, not the whole blue screen shrunk.
+void TestScreenCapture::pauseAndRestartAtOnceDuringALargeFrame()
+{
+    QByteArray display;
+    const pid_t screen = spawnScreen(&display, "3840x2160x24");
+    if (screen <= 0)
+        QSKIP("no Xvfb of the test's own could be started");
+    const auto endScreen = qScopeGuard([&] {
+        kill(screen, SIGTERM);
+        waitpid(screen, nullptr, 0);
+    });
+    // The screen blue, the rectangle red, drawn on the root window of a
+    // display where nothing draws over it.
+    xcb_connection_t *x = xcb_connect(display.constData(), nullptr);
+    QVERIFY(x && !xcb_connection_has_error(x));
+    const auto disconnect = qScopeGuard([&] { xcb_disconnect(x); });
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+    const xcb_gcontext_t gc = xcb_generate_id(x);
+    const QRect stage(1200, 900, 746, 420);
+    const auto fill = [&](uint32_t rgb, const QRect &r) {
+        xcb_change_gc(x, gc, XCB_GC_FOREGROUND, &rgb);
+        const xcb_rectangle_t rect{int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())};
+        xcb_poly_fill_rectangle(x, root, gc, 1, &rect);
+    };
+    const uint32_t noExposures = 0;
+    xcb_create_gc(x, gc, root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    fill(0x1e1ee6, QRect(0, 0, 3840, 2160));
+    fill(0xdc1e1e, stage);
+    free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr)); // drawn before the first grab
+
+    const QByteArray ownDisplay = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display);
+    const auto restoreDisplay = qScopeGuard([&] { qputenv("DISPLAY", ownDisplay); });
+    QStringList trips;
+    bool allRed = true;
+    for (int trip = 0; trip < 10; ++trip) {
+        FfmpegScreenCapture c;
+        c.FrameRate = 50; // the grabber is busy most of the time
+        c.CaptureMode = 3;
+        c.OutputFile = m_dir.filePath(QStringLiteral("trip%1.wmv").arg(trip));
+        c.StartCapture();
+        QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+        QThread::msleep(300 + 7 * trip); // lands the pause at a different point of a frame each trip
+        c.PauseCapture();
+        setRect(c, stage);
+        c.StartCapture();
+        QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+        QThread::msleep(500);
+        c.StopCapture();
+        QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+        const std::vector<QImage> last = decodeFrames(c.OutputFile, {-1});
+        QVERIFY(last.size() == 1 && !last[0].isNull());
+        const QColor seen = meanColor(last[0], QRect(200, 120, 300, 150));
+        trips << seen.name();
+        allRed = allRed && seen.red() > 180 && seen.blue() < 80;
+    }
+    QVERIFY2(allRed, qPrintable(trips.join(u' ')));
 }
 
 void TestScreenCapture::recordsAgainWithNewProperties()
@@ -1125,13 +1190,13 @@ static int childCapture(const QString &file)
 }
 
 // An Xvfb of its own; its display name goes to `display`.
-static pid_t spawnScreen(QByteArray *display)
+static pid_t spawnScreen(QByteArray *display, const char *size)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return 0;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", size, "-nolisten", "tcp"};
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());

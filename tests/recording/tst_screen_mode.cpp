@@ -22,7 +22,10 @@
 #include "recording/RecordingHost.h"
 #include "recording/ScreenRecordingMode.h"
 #include "recording/cRegHotKey.h"
+#include "recording/RecordingSession.h"
+#include "platform/widgets/StatusBar.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -32,6 +35,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+
+extern char **environ;
 
 namespace {
 
@@ -131,7 +144,10 @@ private slots:
     void restartThatFailsIsTold();
 
     void theProgramTakesCtrlRAndComesBack();
+    void failedReturnShowsThePause();
+    void keptAboveAfterTheReturn();
     void recordsTheScreenAndComesBackInOneFile();
+    void tenTripsComeBackToTheStage();
 };
 
 void TestScreenMode::onlyARunningRecordingLeavesTheStage_data()
@@ -366,6 +382,9 @@ void TestScreenMode::theChooserKeepsTheLastChoice()
     QCOMPARE(rig.chooser.windowTitle(), QStringLiteral("Record Screen"));
     QVERIFY(rig.chooser.full_opt->isChecked()); // the design's choice
     rig.mode->Start_full();
+    // Clicked once it shows, as the presenter does: the window manager is
+    // not yet done with a window hidden before it has mapped it.
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.chooser));
     QTest::mouseClick(rig.chooser.mouse_opt, Qt::LeftButton);
     rig.mode->Command1_Click();
     rig.ctrlR();
@@ -421,6 +440,7 @@ void TestScreenMode::restartThatFailsIsTold()
     QVERIFY(!rig.chooser.isVisible());
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
     QCOMPARE(rig.host.state.RecordState, QString(RecordStates::Record));
+    QCOMPARE(rig.host.panels[1], QStringLiteral("Paused ..."));
 }
 
 void TestScreenMode::theProgramTakesCtrlRAndComesBack()
@@ -483,14 +503,108 @@ void TestScreenMode::theProgramTakesCtrlRAndComesBack()
 
 namespace {
 
+// The program's windows with a fake engine and hot key, and the window
+// system given.
+struct FakeEngineProgram {
+    TestSupport::ScopedAppData appData;
+    ScriptedMessageBoxes boxes;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    FakeMixer mixer;
+    FakeWaveIn waveIn;
+    FakeHotKeySystem hotKeys;
+    FakeScreenCapture *engine = nullptr;
+    std::unique_ptr<RecorderApp> app;
+
+    explicit FakeEngineProgram(WindowSystem &windows)
+    {
+        RecorderApp::Components c;
+        c.platform = PlatformServices{&boxes, &dialogs, &shell, &windows};
+        c.mixer = &mixer;
+        c.waveIn = &waveIn;
+        c.hotKeys = &hotKeys;
+        c.captureFactory = [this] {
+            auto e = std::make_unique<FakeScreenCapture>();
+            engine = e.get();
+            return std::unique_ptr<ScreenCapture>(std::move(e));
+        };
+        app = std::make_unique<RecorderApp>(std::move(c));
+        app->window().endProgram = [] {};
+        QDir().mkpath(appData.dataFolder());
+    }
+    Quillmar_frm &w() { return app->window(); }
+
+    // Recording on the stage, then screen recording by the toolbar and the
+    // chooser's Start.
+    void toTheScreen()
+    {
+        w().Show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w()));
+        QVERIFY(app->optionsWindow().StartRec().isEmpty());
+        QCOMPARE(w().StatusBar1->Panel(1), QStringLiteral("Recording ..."));
+        w().main_TB_ButtonClick(QStringLiteral("desktop"));
+        QVERIFY(QTest::qWaitForWindowExposed(&app->fullScreenWindow())); // clicked once it shows
+        QTest::mouseClick(app->fullScreenWindow().Command1, Qt::LeftButton);
+        QVERIFY(!w().isVisible());
+    }
+};
+
+bool above(QWidget *w)
+{
+    return TestSupport::runCommand(QStringLiteral("xprop"),
+                                   {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_WM_STATE")})
+        .contains(QStringLiteral("_NET_WM_STATE_ABOVE"));
+}
+
+} // namespace
+
+// The return fails (the engine refuses the stage's area): the presenter is
+// told, the status bar says "Paused ...", and Stop saves what was recorded.
+void TestScreenMode::failedReturnShowsThePause()
+{
+    NotedWindows windows;
+    FakeEngineProgram p(windows);
+    p.toTheScreen();
+    p.engine->error = QStringLiteral("The capture area lies outside the screen.");
+    QVERIFY(p.hotKeys.press(HotKeyCodes::ModControl, 'R'));
+    QVERIFY(p.w().isVisible());
+    QCOMPARE(p.boxes.shown.size(), 1);
+    QCOMPARE(p.boxes.shown[0].text,
+             RecordingSession::couldNotGoOn(QStringLiteral("The capture area lies outside the screen.")));
+    QCOMPARE(p.w().StatusBar1->Panel(1), QStringLiteral("Paused ..."));
+    QVERIFY(!p.app->optionsWindow().Timer2->isActive());
+
+    p.engine->error.clear();
+    p.dialogs.answerFile(QDir(p.appData.path()).filePath(QStringLiteral("talk.asf")), 0);
+    p.w().main_TB_ButtonClick(QStringLiteral("stop"));
+    QCOMPARE(p.app->state().RecordState, QString(RecordStates::Stop));
+    QCOMPARE(p.w().StatusBar1->Panel(1), QStringLiteral("Ready..."));
+    QVERIFY(p.engine->calls.contains(QStringLiteral("StopCapture")));
+}
+
+// Under the window manager the main window stays above the others while
+// recording, also once it is back from screen recording.
+void TestScreenMode::keptAboveAfterTheReturn()
+{
+    X11WindowSystem windows;
+    FakeEngineProgram p(windows);
+    p.toTheScreen();
+    QVERIFY(p.hotKeys.press(HotKeyCodes::ModControl, 'R'));
+    QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
+    QTRY_VERIFY(above(&p.w()));
+}
+
+namespace {
+
 class Colour : public QWidget {
 public:
-    Colour(const QRect &where, QColor colour) : m_colour(colour)
+    Colour(const QRect &where, QColor colour, bool changing = true) : m_colour(colour)
     {
         setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         setGeometry(where);
         connect(&m_timer, &QTimer::timeout, this, [this] { update(); });
-        m_timer.start(40);
+        if (changing)
+            m_timer.start(40);
     }
 
 protected:
@@ -599,5 +713,175 @@ void TestScreenMode::recordsTheScreenAndComesBackInOneFile()
     QVERIFY2(last.red() > 180 && last.blue() < 80, qPrintable(last.name()));
 }
 
-QTEST_MAIN(TestScreenMode)
+// Ten times to full-screen recording and back by Ctrl+R on a 3840 x 2160
+// screen, where a frame of the whole screen keeps the grabber busy for long:
+// after every return the video shows the stage again, not the screen.
+void TestScreenMode::tenTripsComeBackToTheStage()
+{
+    const QSize screenSize = QGuiApplication::primaryScreen()->size();
+    if (screenSize != QSize(3840, 2160))
+        QSKIP("needs the 3840 x 2160 screen of the test's own");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Still, as another program's window mostly is: its painting would keep
+    // this thread, and so the return, slower than a presenter's desktop does.
+    Colour desktop(QRect(QPoint(0, 0), screenSize), QColor(30, 30, 220), false);
+    desktop.show();
+    Colour stage(QRect(300, 200, 746, 420), QColor(220, 30, 30));
+    stage.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stage));
+
+    FakeRecordingHost host;
+    host.stage = &stage;
+    host.processEventsOnYield = true;
+    host.stageRect = QRect(); // read the real window
+    host.state.RecordState = RecordStates::Record;
+    CaptureOptionsFields fields{[] { return createFfmpegScreenCapture(); }};
+    const auto hotKeys = createX11HotKeySystem();
+    std::unique_ptr<cRegHotKey> hotKey;
+    FullScreen_frm chooser;
+    std::unique_ptr<ScreenRecordingMode> mode;
+    auto activate = [&] {
+        hotKey.reset();
+        hotKey = std::make_unique<cRegHotKey>(*hotKeys);
+        QObject::connect(hotKey.get(), &cRegHotKey::HotKeyPress, hotKey.get(), [&] { mode->hotKeyPressed(); });
+        hotKey->Attach(&stage);
+        hotKey->RegisterKey(QStringLiteral("Activate"), 'R', HotKeyCodes::ModControl);
+        return hotKey->isRegistered(QStringLiteral("Activate"));
+    };
+    ScreenRecordingMode::Hooks hooks{&chooser, activate};
+    mode = std::make_unique<ScreenRecordingMode>(fields, host, hooks);
+    chooser.setScreenMode(mode.get());
+    QVERIFY(activate());
+
+    ScreenCapture &engine = fields.CaptureEngine();
+    RecordingSession::aimAtStage(engine, stage.frameGeometry());
+    engine.OutputFile = dir.filePath(QStringLiteral("trips.wmv"));
+    engine.StartCapture();
+    QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
+    QElapsedTimer segment;
+    segment.start();
+    runFor(1000);
+
+    // The file's time at the middle of each stage segment after a return.
+    double fileTime = segment.elapsed() / 1000.0;
+    std::vector<double> backOnStage;
+    for (int trip = 0; trip < 10; ++trip) {
+        mode->Start_full();
+        QVERIFY(chooser.isVisible());
+        QTest::mouseClick(chooser.Command1, Qt::LeftButton);
+        QCOMPARE(mode->stage(), ScreenRecordingMode::Stage::ScreenRecording);
+        segment.restart();
+        runFor(700);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+r")}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(mode->stage(), ScreenRecordingMode::Stage::OnStage, 5000);
+        fileTime += segment.elapsed() / 1000.0;
+        QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
+        segment.restart();
+        runFor(1200);
+        backOnStage.push_back(fileTime + 0.6);
+        fileTime += segment.elapsed() / 1000.0;
+        mode->Start_full(); // the next trip's pause ends this segment
+        QTest::mouseClick(chooser.Command2, Qt::LeftButton);
+        QCOMPARE(mode->stage(), ScreenRecordingMode::Stage::OnStage);
+        if (trip < 9) {
+            // Cancel went back to the stage; the next trip leaves it again.
+            segment.restart();
+            runFor(200);
+            fileTime += segment.elapsed() / 1000.0;
+        }
+    }
+    engine.StopCapture();
+    QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
+
+    std::vector<int> wanted;
+    for (double t : backOnStage)
+        wanted.push_back(int(std::lround(t * 24)));
+    int total = 0;
+    const std::vector<QImage> frames = decodeFrames(engine.OutputFile, wanted, &total);
+    QCOMPARE(frames.size(), wanted.size());
+    QStringList seen;
+    bool allStage = true;
+    for (const QImage &f : frames) {
+        const QColor c = f.isNull() ? QColor() : meanColor(f, QRect(200, 120, 300, 150));
+        seen << c.name();
+        allStage = allStage && c.red() > 180 && c.blue() < 80;
+    }
+    QVERIFY2(allStage, qPrintable(QStringLiteral("%1 frames; after each return: %2").arg(total).arg(seen.join(u' '))));
+}
+
+// The whole test runs on a screen of its own, as large as a presenter's
+// 4K monitor, with a window manager on it as on a desktop; keys pressed
+// there reach no other test.
+static pid_t spawn(std::vector<std::string> args, int keepFd = -1)
+{
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (keepFd >= 0)
+        posix_spawn_file_actions_addclose(&actions, keepFd);
+    pid_t pid = 0;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : 0;
+}
+
+static pid_t startScreen(QByteArray *display)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 0;
+    const pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "3840x2160x24",
+                             "-nolisten", "tcp"},
+                            fds[0]);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (pid && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty()) {
+        if (pid) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        return 0;
+    }
+    *display = QByteArray(":") + QByteArray::fromStdString(number);
+    return pid;
+}
+
+int main(int argc, char **argv)
+{
+    QByteArray display;
+    const pid_t screen = startScreen(&display);
+    pid_t windowManager = 0;
+    if (screen > 0) {
+        qputenv("DISPLAY", display);
+        windowManager = spawn({"openbox", "--sm-disable"});
+        // Running once it names itself on the root window.
+        for (int i = 0; windowManager && i < 100; ++i) {
+            if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
+                break;
+            usleep(100000);
+        }
+    }
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TestScreenMode test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    for (pid_t pid : {windowManager, screen}) {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    return result;
+}
 #include "tst_screen_mode.moc"

@@ -56,6 +56,15 @@ std::vector<xcb_atom_t> atomList(xcb_connection_t *c, xcb_window_t w, xcb_atom_t
     return atoms;
 }
 
+bool isMapped(xcb_connection_t *c, xcb_window_t w)
+{
+    xcb_get_window_attributes_reply_t *reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    free(reply);
+    return mapped;
+}
+
 // What the program wants of one window; kept on the widget so that it can be
 // written again each time the window is mapped.
 class WindowWishes : public QObject {
@@ -70,6 +79,7 @@ public:
     bool minimize = true;
     bool move = true;
     bool hintsSet = false;
+    bool askWhenExposed = false;
     QPointer<QWindow> watched;
 
     static WindowWishes *of(QWidget *w)
@@ -92,10 +102,27 @@ public:
         if (!handle || handle == watched)
             return;
         watched = handle;
+        handle->installEventFilter(this);
         QObject::connect(handle, &QWindow::visibleChanged, this, [this](bool visible) {
-            if (visible)
-                applyAll();
+            if (!visible)
+                return;
+            applyAll();
+            askWhenExposed = true;
         });
+    }
+
+    // A window hidden and shown again at once may be withdrawn by the window
+    // manager only after the state was written for the new map, which then
+    // loses it. Once the window shows, the window manager owns it: asked then,
+    // it keeps the window on top.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (object == watched && event->type() == QEvent::Expose && askWhenExposed && watched->isExposed()) {
+            askWhenExposed = false;
+            if (onTopSet)
+                applyOnTop();
+        }
+        return false;
     }
 
     void applyAll()
@@ -145,8 +172,10 @@ public:
         const auto w = xcb_window_t(widget->winId());
         const xcb_atom_t state = atom(c, "_NET_WM_STATE");
         const xcb_atom_t above = atom(c, "_NET_WM_STATE_ABOVE");
-        const bool mapped = widget->isVisible();
-        if (mapped && windowManagerRuns(c)) {
+        // The widget says visible before the toolkit maps the window (its
+        // show signal comes first): only the server knows. A window not yet
+        // mapped is not the window manager's; it reads the property at the map.
+        if (isMapped(c, w) && windowManagerRuns(c)) {
             // A mapped window asks the window manager, which owns the property.
             xcb_client_message_event_t ev = {};
             ev.response_type = XCB_CLIENT_MESSAGE;

@@ -363,11 +363,14 @@ void FfmpegCaptureGrabber::start(CaptureQueues *queues, CaptureTimeline *timelin
 
 void FfmpegCaptureGrabber::pauseGrab()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_paused = true;
-    }
+    std::unique_lock lock(m_mutex);
+    m_paused = true;
+    ++m_generation;
     m_wake.notify_all();
+    // A full-screen frame takes the thread tens of milliseconds; a restart
+    // that came before the thread looked again would find it still in the
+    // old segment, with the old area.
+    m_segmentEnded.wait(lock, [this] { return !m_inSegment; });
 }
 
 void FfmpegCaptureGrabber::resumeGrab(const GrabArea &area)
@@ -376,6 +379,7 @@ void FfmpegCaptureGrabber::resumeGrab(const GrabArea &area)
         std::lock_guard lock(m_mutex);
         m_area = area;
         m_paused = false;
+        ++m_generation;
     }
     m_wake.notify_all();
 }
@@ -400,12 +404,15 @@ void FfmpegCaptureGrabber::run()
     bool lost = false;
     while (!lost) {
         GrabArea area;
+        uint64_t generation = 0;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return !m_paused || m_stop; });
             if (m_stop)
                 break;
             area = m_area;
+            generation = m_generation;
+            m_inSegment = true;
         }
         const int64_t base = m_totalFrames;
         int64_t last = base - 1;
@@ -417,7 +424,8 @@ void FfmpegCaptureGrabber::run()
             const auto due = segmentStart + std::chrono::duration_cast<Clock::duration>(period * double(slot));
             {
                 std::unique_lock lock(m_mutex);
-                if (m_wake.wait_until(lock, due, [this] { return m_paused || m_stop; }))
+                if (m_wake.wait_until(lock, due,
+                                      [&] { return m_paused || m_stop || m_generation != generation; }))
                     break;
             }
             const Clock::time_point now = Clock::now();
@@ -450,6 +458,11 @@ void FfmpegCaptureGrabber::run()
         m_totalFrames = last + 1;
         if (m_onSegment)
             m_onSegment(false);
+        {
+            std::lock_guard lock(m_mutex);
+            m_inSegment = false;
+        }
+        m_segmentEnded.notify_all();
     }
     m_timeline->pause();
 }

@@ -55,7 +55,11 @@ public:
     using SegmentSink = std::function<void(bool running)>;
     void start(CaptureQueues *queues, CaptureTimeline *timeline, double fps, int outWidth,
                int outHeight, const GrabArea &area, ErrorSink onError, SegmentSink onSegment);
+    // Returns once the frame being taken (if any) is in the queue and the
+    // segment has ended: nothing is taken from the screen after it.
     void pauseGrab();
+    // The next segment takes `area`, also when the pause before it came while
+    // a frame was being taken.
     void resumeGrab(const GrabArea &area);
     // Ends the thread; the timeline is paused afterwards.
     void stop();
@@ -99,9 +103,14 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_segmentEnded;
     GrabArea m_area;
     bool m_paused = false;
     bool m_stop = false;
+    bool m_inSegment = false;
+    // Counts every pause and restart; a segment ends as soon as it differs
+    // from the count its area was taken at.
+    uint64_t m_generation = 0;
 
     std::atomic<int64_t> m_pushed{0};
     std::atomic<int64_t> m_missed{0};
