@@ -27,7 +27,7 @@ void SlideImport::cleanUp()
     // behind it). Its video lies in the data folder and is packed at Stop,
     // so that clean-up keeps the videos and the reserve that lets the video
     // be finished on a full disk; every other work file goes as usual.
-    if (m.state.RecordState != RecordStates::Stop) {
+    if (m.state.RecordState == RecordStates::Pause || m.state.RecordState == RecordStates::Record) {
         m.state.DataFolder = DataFolderRules::dataFolderPath();
         QStringList patterns = DataFolderRules::workFilePatterns();
         patterns.removeAll(QStringLiteral("*.wmv"));
