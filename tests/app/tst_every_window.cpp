@@ -369,7 +369,11 @@ void TestEveryWindow::captionsFit()
 void TestEveryWindow::longMenuShowsTheAddressBoxesWhole()
 {
     Quillmar_frm &w = m_program->app->window();
-    // The other windows shown lie over the main window.
+    // The other windows shown lie over the main window, and a window manager
+    // need not raise a window that is not active.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != &w && top->isVisible())
+            top->hide();
     w.raise();
     auto *scroll = w.ebDemo->findChild<QScrollArea *>();
     QVERIFY(scroll);

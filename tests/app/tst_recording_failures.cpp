@@ -189,6 +189,7 @@ void TestRecordingFailures::stopAfterAFailedResumeSaves()
     NoWindowSystem windows;
     FakeMixer mixer;
     FakeWaveIn waveIn;
+    mixer.devices << MixerTables::headset();
     RecorderApp::Components c;
     c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
     c.mixer = &mixer;
