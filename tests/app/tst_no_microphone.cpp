@@ -20,28 +20,6 @@
 
 namespace {
 
-// PULSE_SERVER set for a scope, so that the program's connection and the
-// capture engine's both find the server the test chose.
-class SoundServerChoice {
-public:
-    explicit SoundServerChoice(const QByteArray &server)
-        : m_had(qEnvironmentVariableIsSet("PULSE_SERVER")), m_old(qgetenv("PULSE_SERVER"))
-    {
-        qputenv("PULSE_SERVER", server);
-    }
-    ~SoundServerChoice()
-    {
-        if (m_had)
-            qputenv("PULSE_SERVER", m_old);
-        else
-            qunsetenv("PULSE_SERVER");
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
 // What the X server shows of a widget.
 QImage onScreen(QWidget *widget)
 {
@@ -77,17 +55,15 @@ void TestNoMicrophone::saidNotFaked_data()
 void TestNoMicrophone::saidNotFaked()
 {
     QFETCH(bool, serverRunning);
-    std::unique_ptr<PrivatePulseServer> server;
-    QByteArray address = "unix:/nonexistent/vantorel-no-server";
-    if (serverRunning) {
-        server = std::make_unique<PrivatePulseServer>(QStringList{NullSink});
-        QVERIFY(server->ready());
+    NoMicrophoneServer sound(serverRunning);
+    QVERIFY(sound.ready());
+    if (sound.server) {
         QString sources;
-        QVERIFY(server->pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")}, &sources));
+        QVERIFY(sound.server->pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")},
+                                    &sources));
         QVERIFY2(sources.contains(QStringLiteral("test_speakers.monitor")), qPrintable(sources));
-        address = server->address();
     }
-    const SoundServerChoice choice(address);
+    const SoundServerChoice choice(sound.address());
     QTemporaryDir elsewhere;
     RealProgram p;
     Quillmar_frm &w = p.w();

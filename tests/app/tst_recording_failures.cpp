@@ -65,25 +65,60 @@ public:
     }
 };
 
-// PULSE_SERVER set for a scope.
-class SoundServerChoice {
-public:
-    explicit SoundServerChoice(const QByteArray &server)
-        : m_had(qEnvironmentVariableIsSet("PULSE_SERVER")), m_old(qgetenv("PULSE_SERVER"))
-    {
-        qputenv("PULSE_SERVER", server);
-    }
-    ~SoundServerChoice()
-    {
-        if (m_had)
-            qputenv("PULSE_SERVER", m_old);
-        else
-            qunsetenv("PULSE_SERVER");
-    }
+// Fake sound parts, for the tests that look at the picture alone.
+struct FakeSound {
+    FakeMixer mixer;
+    FakeWaveIn waveIn;
 
-private:
-    bool m_had;
-    QByteArray m_old;
+    RecorderApp::Components parts()
+    {
+        RecorderApp::Components c;
+        c.mixer = &mixer;
+        c.waveIn = &waveIn;
+        return c;
+    }
+};
+
+// The sound parts as main() wires them, on the server PULSE_SERVER names.
+struct RealSound {
+    PulseConnection pulse;
+    PulseMixer mixer{pulse};
+    PulseWaveIn waveIn{pulse};
+    PulseBeeper beeper{pulse};
+
+    RecorderApp::Components parts()
+    {
+        RecorderApp::Components c;
+        c.mixer = &mixer;
+        c.waveIn = &waveIn;
+        c.beeper = &beeper;
+        c.sourceNameOfDevice = [this](int device) { return QString::fromUtf8(mixer.countedSourceName(device)); };
+        return c;
+    }
+};
+
+// The program on the real capture engine with the sound parts a test gives,
+// watched message boxes and a window system that does nothing; shown with a
+// talk of three slides open, as Record wants.
+struct EngineProgram {
+    WatchedBoxes messages;
+    ScriptedDialogs dialogs;
+    RecordingShell shell;
+    NoWindowSystem windows;
+    std::unique_ptr<RecorderApp> app;
+
+    EngineProgram(RecorderApp::Components sound, const TestSupport::ScopedAppData &appData)
+    {
+        sound.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+        sound.captureFactory = [] { return createFfmpegScreenCapture(); };
+        app = std::make_unique<RecorderApp>(std::move(sound));
+        w().endProgram = [] {};
+        w().ppt_txt = QStringLiteral("ppt");
+        app->state().SlideCount = QStringLiteral("3");
+        QDir().mkpath(appData.dataFolder());
+        w().Show();
+    }
+    Quillmar_frm &w() { return app->window(); }
 };
 
 } // namespace
@@ -106,28 +141,13 @@ void TestRecordingFailures::videoFillsTheDataFolder()
     const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
     QTemporaryDir elsewhere;
 
-    WatchedBoxes messages;
-    ScriptedDialogs dialogs;
-    RecordingShell shell;
-    NoWindowSystem windows;
-    FakeMixer mixer;
-    FakeWaveIn waveIn;
-    RecorderApp::Components c;
-    c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
-    mixer.devices << MixerTables::headset();
-    c.mixer = &mixer;
-    c.waveIn = &waveIn;
-    c.captureFactory = [] { return createFfmpegScreenCapture(); };
-    RecorderApp app(std::move(c));
-    app.window().endProgram = [] {};
-    app.window().ppt_txt = QStringLiteral("ppt");
-    app.state().SlideCount = QStringLiteral("3");
-    QDir().mkpath(appData.dataFolder());
-    app.window().Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+    FakeSound sound;
+    sound.mixer.devices << MixerTables::headset();
+    EngineProgram p(sound.parts(), appData);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
 
-    app.window().main_TB_ButtonClick(QStringLiteral("record")); // the fake microphone's low level: No
-    QTRY_COMPARE_WITH_TIMEOUT(app.state().RecordState, QString(RecordStates::Record), 10000);
+    p.w().main_TB_ButtonClick(QStringLiteral("record")); // the fake microphone's low level: No
+    QTRY_COMPARE_WITH_TIMEOUT(p.app->state().RecordState, QString(RecordStates::Record), 10000);
     QElapsedTimer recording;
     recording.start();
 
@@ -142,27 +162,27 @@ void TestRecordingFailures::videoFillsTheDataFolder()
     qint64 toldAt = -1;
     QString panelAtMessage;
     bool clockAtMessage = true;
-    messages.onShow = [&](const MessageRequest &m) {
+    p.messages.onShow = [&](const MessageRequest &m) {
         if (toldAt < 0 && m.text.startsWith(QStringLiteral("The recording stopped: "))) {
             toldAt = recording.elapsed();
-            panelAtMessage = app.window().StatusBar1->Panel(4);
-            clockAtMessage = app.optionsWindow().Timer2->isActive();
+            panelAtMessage = p.w().StatusBar1->Panel(4);
+            clockAtMessage = p.app->optionsWindow().Timer2->isActive();
         }
     };
     const QString bare = QDir(elsewhere.path()).filePath(QStringLiteral("kept.wmv"));
-    dialogs.answerFile(bare, 1);
+    p.dialogs.answerFile(bare, 1);
     QTRY_VERIFY_WITH_TIMEOUT(filledAt >= 0, 150000);
     QTRY_VERIFY2_WITH_TIMEOUT(toldAt >= 0, qPrintable(QStringLiteral("filled at %1 ms, nothing told").arg(filledAt)),
                               5000);
-    QTRY_COMPARE_WITH_TIMEOUT(app.state().RecordState, QString(RecordStates::Stop), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(p.app->state().RecordState, QString(RecordStates::Stop), 10000);
     watch.stop();
 
     QVERIFY(filledAt >= 0);
     QVERIFY2(toldAt - filledAt <= 2000, qPrintable(QStringLiteral("filled at %1 ms, told at %2 ms").arg(filledAt).arg(toldAt)));
     QVERIFY(!clockAtMessage);
-    QCOMPARE(app.window().StatusBar1->Panel(4), panelAtMessage);
+    QCOMPARE(p.w().StatusBar1->Panel(4), panelAtMessage);
     const MessageRequest *told = nullptr;
-    for (const MessageRequest &m : messages.shown)
+    for (const MessageRequest &m : p.messages.shown)
         if (m.text.startsWith(QStringLiteral("The recording stopped: ")))
             told = &m;
     QVERIFY(told);
@@ -183,53 +203,39 @@ void TestRecordingFailures::stopAfterAFailedResumeSaves()
 {
     TestSupport::ScopedAppData appData;
     QTemporaryDir elsewhere;
-    ScriptedMessageBoxes messages;
-    ScriptedDialogs dialogs;
-    RecordingShell shell;
-    NoWindowSystem windows;
-    FakeMixer mixer;
-    FakeWaveIn waveIn;
-    mixer.devices << MixerTables::headset();
-    RecorderApp::Components c;
-    c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
-    c.mixer = &mixer;
-    c.waveIn = &waveIn;
-    c.captureFactory = [] { return createFfmpegScreenCapture(); };
-    RecorderApp app(std::move(c));
-    Quillmar_frm &w = app.window();
-    w.endProgram = [] {};
-    w.ppt_txt = QStringLiteral("ppt");
-    app.state().SlideCount = QStringLiteral("3");
-    QDir().mkpath(appData.dataFolder());
-    w.Show();
+    FakeSound sound;
+    sound.mixer.devices << MixerTables::headset();
+    EngineProgram p(sound.parts(), appData);
+    Quillmar_frm &w = p.w();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 
-    messages.answers << MsgResult::No; // the fake microphone's low level: record anyway
+    p.messages.answers << MsgResult::No; // the fake microphone's low level: record anyway
     w.main_TB_ButtonClick(QStringLiteral("record"));
-    QTRY_COMPARE_WITH_TIMEOUT(app.state().RecordState, QString(RecordStates::Record), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(p.app->state().RecordState, QString(RecordStates::Record), 10000);
     QElapsedTimer recording;
     recording.start();
     QTest::qWait(2500);
     w.main_TB_ButtonClick(QStringLiteral("pause"));
     const qint64 pausedAt = recording.elapsed();
-    QCOMPARE(app.state().RecordState, QString(RecordStates::Pause));
+    QCOMPARE(p.app->state().RecordState, QString(RecordStates::Pause));
 
-    ScreenCapture &engine = app.optionsWindow().CaptureEngine();
+    ScreenCapture &engine = p.app->optionsWindow().CaptureEngine();
     engine.CaptureLeft = 100000;
-    messages.shown.clear();
+    p.messages.shown.clear();
     w.main_TB_ButtonClick(QStringLiteral("resume"));
-    QCOMPARE(messages.shown.size(), 1);
-    QVERIFY2(messages.shown[0].text.contains(QStringLiteral("outside the screen")), qPrintable(messages.shown[0].text));
-    QCOMPARE(app.state().RecordState, QString(RecordStates::Pause));
+    QCOMPARE(p.messages.shown.size(), 1);
+    QVERIFY2(p.messages.shown[0].text.contains(QStringLiteral("outside the screen")),
+             qPrintable(p.messages.shown[0].text));
+    QCOMPARE(p.app->state().RecordState, QString(RecordStates::Pause));
     QCOMPARE(w.StatusBar1->Panel(1), QStringLiteral("Paused ..."));
     QTest::qWait(1500); // paused: not in the video
 
     const QString package = QDir(elsewhere.path()).filePath(QStringLiteral("talk.asf"));
-    dialogs.answerFile(package, 0);
+    p.dialogs.answerFile(package, 0);
     w.main_TB_ButtonClick(QStringLiteral("stop"));
-    QCOMPARE(app.state().RecordState, QString(RecordStates::Stop));
+    QCOMPARE(p.app->state().RecordState, QString(RecordStates::Stop));
     QCOMPARE(w.StatusBar1->Panel(1), QStringLiteral("Ready..."));
-    QCOMPARE(messages.shown.last().text,
+    QCOMPARE(p.messages.shown.last().text,
              QStringLiteral("Congratulations!\r\rYour video presentation has been saved successfully!"));
     QVERIFY(QFile::exists(appData.dataFolder() + QStringLiteral("/version.txt")));
     QVERIFY(QFile::exists(appData.dataFolder() + QStringLiteral("/slidetime.xml")));
@@ -259,36 +265,17 @@ void TestRecordingFailures::soundServerKilledWhileRecording()
     QVERIFY(server.pactl({QStringLiteral("set-default-source"), QStringLiteral("tone")}));
     const SoundServerChoice choice(server.address());
 
-    WatchedBoxes messages;
-    ScriptedDialogs dialogs;
-    RecordingShell shell;
-    NoWindowSystem windows;
-    PulseConnection pulse;
-    PulseMixer mixer(pulse);
-    PulseWaveIn waveIn(pulse);
-    PulseBeeper beeper(pulse);
-    RecorderApp::Components c;
-    c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
-    c.mixer = &mixer;
-    c.waveIn = &waveIn;
-    c.beeper = &beeper;
-    c.captureFactory = [] { return createFfmpegScreenCapture(); };
-    c.sourceNameOfDevice = [&mixer](int device) { return QString::fromUtf8(mixer.countedSourceName(device)); };
-    RecorderApp app(std::move(c));
-    app.window().endProgram = [] {};
-    app.window().ppt_txt = QStringLiteral("ppt");
-    app.state().SlideCount = QStringLiteral("3");
-    QDir().mkpath(appData.dataFolder());
-    app.window().Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+    RealSound sound;
+    EngineProgram p(sound.parts(), appData);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
 
-    messages.answers << MsgResult::No; // should the level check ask, record anyway
-    app.window().main_TB_ButtonClick(QStringLiteral("record"));
-    QTRY_COMPARE_WITH_TIMEOUT(app.state().RecordState, QString(RecordStates::Record), 10000);
+    p.messages.answers << MsgResult::No; // should the level check ask, record anyway
+    p.w().main_TB_ButtonClick(QStringLiteral("record"));
+    QTRY_COMPARE_WITH_TIMEOUT(p.app->state().RecordState, QString(RecordStates::Record), 10000);
     QElapsedTimer recording;
     recording.start();
-    messages.answers.clear();
-    const qsizetype before = messages.shown.size();
+    p.messages.answers.clear();
+    const qsizetype before = p.messages.shown.size();
 
     // The window's event loop is watched for stalls from the kill on.
     QElapsedTimer sinceTick;
@@ -299,18 +286,18 @@ void TestRecordingFailures::soundServerKilledWhileRecording()
     qint64 toldAt = -1;
     bool clockAtMessage = false;
     QString panelAtMessage;
-    messages.onShow = [&](const MessageRequest &m) {
+    p.messages.onShow = [&](const MessageRequest &m) {
         if (toldAt < 0 && m.text.startsWith(RecordingController::soundMissing({}))) {
             toldAt = recording.elapsed();
-            clockAtMessage = app.optionsWindow().Timer2->isActive();
-            panelAtMessage = app.window().StatusBar1->Panel(4);
+            clockAtMessage = p.app->optionsWindow().Timer2->isActive();
+            panelAtMessage = p.w().StatusBar1->Panel(4);
         }
     };
 
     // Answered already, so that a recording that wrongly stops is saved and
     // shows here, not in a save dialog asked again and again.
     const QString bare = QDir(elsewhere.path()).filePath(QStringLiteral("talk.wmv"));
-    dialogs.answerFile(bare, 1);
+    p.dialogs.answerFile(bare, 1);
     QTest::qWait(3000);
     QVERIFY(server.pid() > 0);
     QVERIFY(::kill(pid_t(server.pid()), SIGKILL) == 0);
@@ -319,31 +306,31 @@ void TestRecordingFailures::soundServerKilledWhileRecording()
     watch.start(5);
     const auto texts = [&] {
         QStringList t;
-        for (qsizetype i = before; i < messages.shown.size(); ++i)
-            t << messages.shown[i].text;
+        for (qsizetype i = before; i < p.messages.shown.size(); ++i)
+            t << p.messages.shown[i].text;
         return t;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(toldAt >= 0, qPrintable(texts().join(QStringLiteral(" | "))), 3000);
     QTest::qWait(int(6000 - recording.elapsed()));
     watch.stop();
-    QCOMPARE(app.state().RecordState, QString(RecordStates::Record));
-    QCOMPARE(app.window().StatusBar1->Panel(1), QStringLiteral("Recording ..."));
-    const QString clockBeforeStop = app.window().StatusBar1->Panel(4);
+    QCOMPARE(p.app->state().RecordState, QString(RecordStates::Record));
+    QCOMPARE(p.w().StatusBar1->Panel(1), QStringLiteral("Recording ..."));
+    const QString clockBeforeStop = p.w().StatusBar1->Panel(4);
 
     const qint64 stoppedAt = recording.elapsed();
-    app.window().main_TB_ButtonClick(QStringLiteral("stop"));
-    QCOMPARE(app.state().RecordState, QString(RecordStates::Stop));
+    p.w().main_TB_ButtonClick(QStringLiteral("stop"));
+    QCOMPARE(p.app->state().RecordState, QString(RecordStates::Stop));
 
     // One message while recording, of the missing sound, and nothing of the
     // recording stopping at any time.
     const QStringList told = texts();
     QList<MessageRequest> lost;
     QStringList stopped;
-    for (qsizetype i = before; i < messages.shown.size(); ++i) {
-        if (messages.shown[i].text.startsWith(RecordingController::soundMissing({})))
-            lost << messages.shown[i];
-        if (messages.shown[i].text.startsWith(RecordingController::recordingStopped({})))
-            stopped << messages.shown[i].text;
+    for (qsizetype i = before; i < p.messages.shown.size(); ++i) {
+        if (p.messages.shown[i].text.startsWith(RecordingController::soundMissing({})))
+            lost << p.messages.shown[i];
+        if (p.messages.shown[i].text.startsWith(RecordingController::recordingStopped({})))
+            stopped << p.messages.shown[i].text;
     }
     QVERIFY2(lost.size() == 1, qPrintable(told.join(QStringLiteral(" | "))));
     QCOMPARE(lost[0].icon, MsgIcon::Exclamation);
@@ -396,32 +383,13 @@ void TestRecordingFailures::soundServerStoppedAtTheStart()
     QVERIFY(server.ready());
     const SoundServerChoice choice(server.address());
 
-    WatchedBoxes messages;
-    ScriptedDialogs dialogs;
-    RecordingShell shell;
-    NoWindowSystem windows;
-    PulseConnection pulse;
-    PulseMixer mixer(pulse);
-    PulseWaveIn waveIn(pulse);
-    PulseBeeper beeper(pulse);
-    RecorderApp::Components c;
-    c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
-    c.mixer = &mixer;
-    c.waveIn = &waveIn;
-    c.beeper = &beeper;
-    c.captureFactory = [] { return createFfmpegScreenCapture(); };
-    c.sourceNameOfDevice = [&mixer](int device) { return QString::fromUtf8(mixer.countedSourceName(device)); };
-    RecorderApp app(std::move(c));
-    app.window().endProgram = [] {};
-    app.window().ppt_txt = QStringLiteral("ppt");
-    app.state().SlideCount = QStringLiteral("3");
-    QDir().mkpath(appData.dataFolder());
-    app.window().Show();
-    QVERIFY(QTest::qWaitForWindowExposed(&app.window()));
+    RealSound sound;
+    EngineProgram p(sound.parts(), appData);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.w()));
     QTest::qWait(1500); // the stage's panels start up
     QVERIFY(server.pactl({QStringLiteral("set-source-volume"), QStringLiteral("test_microphone"), QStringLiteral("100%")}));
     // The level check reads the microphone window, which asks the server now.
-    QCOMPARE(app.micLevelCaption(), QStringLiteral("100%"));
+    QCOMPARE(p.app->micLevelCaption(), QStringLiteral("100%"));
     if (stopped)
         QVERIFY(::kill(pid_t(server.pid()), SIGSTOP) == 0);
     const auto resume = qScopeGuard([&] { ::kill(pid_t(server.pid()), SIGCONT); });
@@ -432,24 +400,24 @@ void TestRecordingFailures::soundServerStoppedAtTheStart()
     watch.setTimerType(Qt::PreciseTimer);
     QElapsedTimer fromRecord;
     QObject::connect(&watch, &QTimer::timeout, [&] { longestStall = qMax(longestStall, sinceTick.restart()); });
-    messages.answers << MsgResult::No; // should the level check ask, record anyway
+    p.messages.answers << MsgResult::No; // should the level check ask, record anyway
     fromRecord.start();
-    app.window().main_TB_ButtonClick(QStringLiteral("record"));
+    p.w().main_TB_ButtonClick(QStringLiteral("record"));
     // Watched from the countdown's first picture on.
     sinceTick.start();
     watch.start(5);
-    QTRY_COMPARE_WITH_TIMEOUT(app.state().RecordState, QString(RecordStates::Record), 12000);
+    QTRY_COMPARE_WITH_TIMEOUT(p.app->state().RecordState, QString(RecordStates::Record), 12000);
     const qint64 startedAt = fromRecord.elapsed();
-    messages.answers.clear();
+    p.messages.answers.clear();
     const QString bare = QDir(elsewhere.path()).filePath(QStringLiteral("talk.wmv"));
-    dialogs.answerFile(bare, 1);
+    p.dialogs.answerFile(bare, 1);
     QTest::qWait(1500);
     watch.stop();
-    app.window().main_TB_ButtonClick(QStringLiteral("stop"));
-    QCOMPARE(app.state().RecordState, QString(RecordStates::Stop));
+    p.w().main_TB_ButtonClick(QStringLiteral("stop"));
+    QCOMPARE(p.app->state().RecordState, QString(RecordStates::Stop));
 
     QStringList told, missing;
-    for (const MessageRequest &m : messages.shown) {
+    for (const MessageRequest &m : p.messages.shown) {
         told << m.text;
         if (m.text.startsWith(RecordingController::soundMissing({})))
             missing << m.text;

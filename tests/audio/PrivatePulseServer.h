@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <memory>
+
 class PrivatePulseServer {
 public:
     explicit PrivatePulseServer(const QStringList &modules)
@@ -88,3 +90,43 @@ private:
 
 const QString NullSource = QStringLiteral("module-null-source source_name=test_microphone");
 const QString NullSink = QStringLiteral("module-null-sink sink_name=test_speakers");
+
+// PULSE_SERVER set for a scope, so that the program's connection and the
+// capture engine's both find the server the test chose, and the shared one
+// stays untouched.
+class SoundServerChoice {
+public:
+    explicit SoundServerChoice(const QByteArray &server)
+        : m_had(qEnvironmentVariableIsSet("PULSE_SERVER")), m_old(qgetenv("PULSE_SERVER"))
+    {
+        qputenv("PULSE_SERVER", server);
+    }
+    ~SoundServerChoice()
+    {
+        if (m_had)
+            qputenv("PULSE_SERVER", m_old);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// Nothing to record from: a server whose only source is the monitor of its
+// output (a monitor plays back, it hears no presenter), or, not running, an
+// address where no server answers.
+struct NoMicrophoneServer {
+    std::unique_ptr<PrivatePulseServer> server;
+
+    explicit NoMicrophoneServer(bool running)
+        : server(running ? std::make_unique<PrivatePulseServer>(QStringList{NullSink}) : nullptr)
+    {
+    }
+    bool ready() const { return !server || server->ready(); }
+    QByteArray address() const
+    {
+        return server ? server->address() : QByteArrayLiteral("unix:/nonexistent/vantorel-no-server");
+    }
+};

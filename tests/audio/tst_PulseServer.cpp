@@ -144,14 +144,9 @@ void TestPulseServer::nothingToRecordFrom_data()
 void TestPulseServer::nothingToRecordFrom()
 {
     QFETCH(bool, serverRunning);
-    std::unique_ptr<PrivatePulseServer> server;
-    QByteArray address = "unix:/nonexistent/vantorel-no-server";
-    if (serverRunning) {
-        server = std::make_unique<PrivatePulseServer>(QStringList{NullSink});
-        QVERIFY(server->ready());
-        address = server->address();
-    }
-    Program program(address);
+    const NoMicrophoneServer sound(serverRunning);
+    QVERIFY(sound.ready());
+    Program program(sound.address());
     mic_frm w(program.mixer, program.waveIn, program.messages);
     QCOMPARE(w.cboDev->count(), 0);
     QCOMPARE(w.cboRecLine->count(), 0);
@@ -160,8 +155,9 @@ void TestPulseServer::nothingToRecordFrom()
     QVERIFY(!w.sldVol->isEnabled()); // no level to set
     QVERIFY(!w.microphoneFound());
     QVERIFY(program.messages.shown.isEmpty());
-    if (!server)
+    if (!sound.server)
         return;
+    const auto &server = sound.server;
 
     // A microphone plugged in while the window found none is found at the
     // next look, and the slider sets it.

@@ -182,27 +182,6 @@ private:
     QProcess m_process;
 };
 
-// PULSE_SERVER set for a scope.
-class SoundServerChoice {
-public:
-    explicit SoundServerChoice(const QString &server)
-        : m_had(qEnvironmentVariableIsSet("PULSE_SERVER")), m_old(qgetenv("PULSE_SERVER"))
-    {
-        qputenv("PULSE_SERVER", server.toLocal8Bit());
-    }
-    ~SoundServerChoice()
-    {
-        if (m_had)
-            qputenv("PULSE_SERVER", m_old);
-        else
-            qunsetenv("PULSE_SERVER");
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
 // Plays into a sink without a break, silence until told to click: 20 ms of a
 // loud 1 kHz tone, heard a few milliseconds after the word (the stream holds
 // 20 ms).
@@ -827,7 +806,7 @@ void TestScreenCapture::lostSoundServerLeavesPictureAndSilence()
     PrivateSoundServer server(runtime.path());
     if (!server.answers())
         QSKIP("no PulseAudio server of the test's own could be started");
-    const SoundServerChoice choice(server.server());
+    const SoundServerChoice choice(server.server().toLocal8Bit());
 
     FfmpegScreenCapture c;
     setRect(c, RedArea);
@@ -998,7 +977,7 @@ void TestScreenCapture::clickSoundsWithItsPicture()
     PrivatePulseServer server({QStringLiteral("module-null-sink sink_name=room"),
                                QStringLiteral("module-remap-source source_name=late_mic master=room.monitor")});
     QVERIFY(server.ready());
-    const SoundServerChoice choice(QString::fromLocal8Bit(server.address()));
+    const SoundServerChoice choice(server.address());
     QProcess listener; // another program that records from the source already
     if (running) {
         listener.setStandardOutputFile(QProcess::nullDevice());

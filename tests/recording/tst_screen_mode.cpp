@@ -630,6 +630,40 @@ void runFor(int ms)
         QTest::qWait(10);
 }
 
+// A recording on a red stage, with the real engine, the chooser and Ctrl+R
+// on the X server.
+struct RealEngineRig {
+    Colour stage{QRect(300, 200, 746, 420), QColor(220, 30, 30)};
+    FakeRecordingHost host;
+    CaptureOptionsFields fields{[] { return createFfmpegScreenCapture(); }};
+    const std::unique_ptr<HotKeySystem> hotKeys = createX11HotKeySystem();
+    std::unique_ptr<cRegHotKey> hotKey;
+    FullScreen_frm chooser;
+    std::unique_ptr<ScreenRecordingMode> mode;
+
+    RealEngineRig()
+    {
+        stage.show();
+        host.stage = &stage;
+        host.processEventsOnYield = true;
+        host.stageRect = QRect(); // read the real window
+        host.state.RecordState = RecordStates::Record;
+        ScreenRecordingMode::Hooks hooks{&chooser, [this] { return activate(); }};
+        mode = std::make_unique<ScreenRecordingMode>(fields, host, hooks);
+        chooser.setScreenMode(mode.get());
+    }
+
+    bool activate()
+    {
+        hotKey.reset();
+        hotKey = std::make_unique<cRegHotKey>(*hotKeys);
+        QObject::connect(hotKey.get(), &cRegHotKey::HotKeyPress, hotKey.get(), [this] { mode->hotKeyPressed(); });
+        hotKey->Attach(&stage);
+        hotKey->RegisterKey(QStringLiteral("Activate"), 'R', HotKeyCodes::ModControl);
+        return hotKey->isRegistered(QStringLiteral("Activate"));
+    }
+};
+
 } // namespace
 
 void TestScreenMode::recordsTheScreenAndComesBackInOneFile()
@@ -639,35 +673,12 @@ void TestScreenMode::recordsTheScreenAndComesBackInOneFile()
     // The desktop behind, blue; the main window on top of it, red.
     Colour desktop(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()), QColor(30, 30, 220));
     desktop.show();
-    Colour stage(QRect(300, 200, 746, 420), QColor(220, 30, 30));
-    stage.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&stage));
+    RealEngineRig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.stage));
+    QVERIFY(rig.activate());
 
-    FakeRecordingHost host;
-    host.stage = &stage;
-    host.processEventsOnYield = true;
-    host.stageRect = QRect(); // read the real window
-    host.state.RecordState = RecordStates::Record;
-    CaptureOptionsFields fields{[] { return createFfmpegScreenCapture(); }};
-    const auto hotKeys = createX11HotKeySystem();
-    std::unique_ptr<cRegHotKey> hotKey;
-    FullScreen_frm chooser;
-    std::unique_ptr<ScreenRecordingMode> mode;
-    auto activate = [&] {
-        hotKey.reset();
-        hotKey = std::make_unique<cRegHotKey>(*hotKeys);
-        QObject::connect(hotKey.get(), &cRegHotKey::HotKeyPress, hotKey.get(), [&] { mode->hotKeyPressed(); });
-        hotKey->Attach(&stage);
-        hotKey->RegisterKey(QStringLiteral("Activate"), 'R', HotKeyCodes::ModControl);
-        return hotKey->isRegistered(QStringLiteral("Activate"));
-    };
-    ScreenRecordingMode::Hooks hooks{&chooser, activate};
-    mode = std::make_unique<ScreenRecordingMode>(fields, host, hooks);
-    chooser.setScreenMode(mode.get());
-    QVERIFY(activate());
-
-    ScreenCapture &engine = fields.CaptureEngine();
-    const QRect r = stage.frameGeometry();
+    ScreenCapture &engine = rig.fields.CaptureEngine();
+    const QRect r = rig.stage.frameGeometry();
     engine.CaptureMode = 0;
     engine.CaptureLeft = r.left();
     engine.CaptureTop = r.top();
@@ -678,17 +689,17 @@ void TestScreenMode::recordsTheScreenAndComesBackInOneFile()
     QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
     runFor(2000);
 
-    mode->Start_full();
-    QVERIFY(chooser.isVisible() && !stage.isVisible());
+    rig.mode->Start_full();
+    QVERIFY(rig.chooser.isVisible() && !rig.stage.isVisible());
     runFor(1500); // in the chooser: not in the file
-    QTest::mouseClick(chooser.Command1, Qt::LeftButton);
-    QCOMPARE(mode->stage(), ScreenRecordingMode::Stage::ScreenRecording);
+    QTest::mouseClick(rig.chooser.Command1, Qt::LeftButton);
+    QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::ScreenRecording);
     QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
     runFor(2000);
 
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+r")}), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(mode->stage(), ScreenRecordingMode::Stage::OnStage, 5000);
-    QVERIFY(stage.isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage, 5000);
+    QVERIFY(rig.stage.isVisible());
     QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
     runFor(2000);
     engine.StopCapture();
@@ -727,35 +738,12 @@ void TestScreenMode::tenTripsComeBackToTheStage()
     // this thread, and so the return, slower than a presenter's desktop does.
     Colour desktop(QRect(QPoint(0, 0), screenSize), QColor(30, 30, 220), false);
     desktop.show();
-    Colour stage(QRect(300, 200, 746, 420), QColor(220, 30, 30));
-    stage.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&stage));
+    RealEngineRig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.stage));
+    QVERIFY(rig.activate());
 
-    FakeRecordingHost host;
-    host.stage = &stage;
-    host.processEventsOnYield = true;
-    host.stageRect = QRect(); // read the real window
-    host.state.RecordState = RecordStates::Record;
-    CaptureOptionsFields fields{[] { return createFfmpegScreenCapture(); }};
-    const auto hotKeys = createX11HotKeySystem();
-    std::unique_ptr<cRegHotKey> hotKey;
-    FullScreen_frm chooser;
-    std::unique_ptr<ScreenRecordingMode> mode;
-    auto activate = [&] {
-        hotKey.reset();
-        hotKey = std::make_unique<cRegHotKey>(*hotKeys);
-        QObject::connect(hotKey.get(), &cRegHotKey::HotKeyPress, hotKey.get(), [&] { mode->hotKeyPressed(); });
-        hotKey->Attach(&stage);
-        hotKey->RegisterKey(QStringLiteral("Activate"), 'R', HotKeyCodes::ModControl);
-        return hotKey->isRegistered(QStringLiteral("Activate"));
-    };
-    ScreenRecordingMode::Hooks hooks{&chooser, activate};
-    mode = std::make_unique<ScreenRecordingMode>(fields, host, hooks);
-    chooser.setScreenMode(mode.get());
-    QVERIFY(activate());
-
-    ScreenCapture &engine = fields.CaptureEngine();
-    RecordingSession::aimAtStage(engine, stage.frameGeometry());
+    ScreenCapture &engine = rig.fields.CaptureEngine();
+    RecordingSession::aimAtStage(engine, rig.stage.frameGeometry());
     engine.OutputFile = dir.filePath(QStringLiteral("trips.wmv"));
     engine.StartCapture();
     QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
@@ -767,23 +755,23 @@ void TestScreenMode::tenTripsComeBackToTheStage()
     double fileTime = segment.elapsed() / 1000.0;
     std::vector<double> backOnStage;
     for (int trip = 0; trip < 10; ++trip) {
-        mode->Start_full();
-        QVERIFY(chooser.isVisible());
-        QTest::mouseClick(chooser.Command1, Qt::LeftButton);
-        QCOMPARE(mode->stage(), ScreenRecordingMode::Stage::ScreenRecording);
+        rig.mode->Start_full();
+        QVERIFY(rig.chooser.isVisible());
+        QTest::mouseClick(rig.chooser.Command1, Qt::LeftButton);
+        QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::ScreenRecording);
         segment.restart();
         runFor(700);
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+r")}), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(mode->stage(), ScreenRecordingMode::Stage::OnStage, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage, 5000);
         fileTime += segment.elapsed() / 1000.0;
         QVERIFY2(engine.lastError().isEmpty(), qPrintable(engine.lastError()));
         segment.restart();
         runFor(1200);
         backOnStage.push_back(fileTime + 0.6);
         fileTime += segment.elapsed() / 1000.0;
-        mode->Start_full(); // the next trip's pause ends this segment
-        QTest::mouseClick(chooser.Command2, Qt::LeftButton);
-        QCOMPARE(mode->stage(), ScreenRecordingMode::Stage::OnStage);
+        rig.mode->Start_full(); // the next trip's pause ends this segment
+        QTest::mouseClick(rig.chooser.Command2, Qt::LeftButton);
+        QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
         if (trip < 9) {
             // Cancel went back to the stage; the next trip leaves it again.
             segment.restart();
