@@ -120,10 +120,9 @@ private:
 
 void TestScreenReader::initTestCase()
 {
-    QVERIFY(DeckFixtures::writeFile(m_tmp.filePath("talk2.fodp"), DeckFixtures::fodp(2, 25.4, 19.05)));
     QString log;
-    QVERIFY2(DeckFixtures::convert({m_tmp.filePath("talk2.fodp")}, "pptx", m_tmp.path(), &log), qPrintable(log));
-    m_deck = m_tmp.filePath("talk2.pptx");
+    m_deck = DeckFixtures::pptxDeck(m_tmp.path(), QStringLiteral("talk2"), 2, &log);
+    QVERIFY2(!m_deck.isEmpty(), qPrintable(log));
 }
 
 // Twenty opens, each with the client reading while the dialog is up and

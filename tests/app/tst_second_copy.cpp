@@ -73,10 +73,9 @@ private:
 
 void TestSecondCopy::initTestCase()
 {
-    QVERIFY(DeckFixtures::writeFile(m_tmp.filePath("talk3.fodp"), DeckFixtures::fodp(3, 25.4, 19.05)));
     QString log;
-    QVERIFY2(DeckFixtures::convert({m_tmp.filePath("talk3.fodp")}, "pptx", m_tmp.path(), &log), qPrintable(log));
-    m_deck = m_tmp.filePath("talk3.pptx");
+    m_deck = DeckFixtures::pptxDeck(m_tmp.path(), QStringLiteral("talk3"), 3, &log);
+    QVERIFY2(!m_deck.isEmpty(), qPrintable(log));
 }
 
 void TestSecondCopy::claim_data()

@@ -107,4 +107,14 @@ inline bool convert(const QStringList &inputs, const QString &format, const QStr
     return true;
 }
 
+// A 4:3 deck of `slides` one-colour slides as a .pptx in `dir`, named `name`
+// + ".pptx" (the path; empty when LibreOffice could not make it).
+inline QString pptxDeck(const QString &dir, const QString &name, int slides, QString *log = nullptr)
+{
+    const QString source = dir + u'/' + name + QStringLiteral(".fodp");
+    if (!writeFile(source, fodp(slides, 25.4, 19.05)) || !convert({source}, QStringLiteral("pptx"), dir, log))
+        return {};
+    return dir + u'/' + name + QStringLiteral(".pptx");
+}
+
 } // namespace DeckFixtures
