@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -428,6 +429,9 @@ void TestAccessibilityTree::toggleActionOpensAndClosesAGroup()
     const Node title = atspi.nodeOf(g->titleBar());
     QCOMPARE(atspi.name(title), g->Title());
 
+    // A pointer left over the menu by another test would light the button
+    // under it once the panel shows again.
+    QCursor::setPos(w.screen()->geometry().bottomRight());
     const bool openAtFirst = g->State() == 1;
     const QImage before = settledMenu(w);
     const int nextTopBefore = next->y();
