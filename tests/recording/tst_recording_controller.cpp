@@ -37,7 +37,7 @@ struct Rig {
     QDateTime clock = QDateTime(QDate(2026, 12, 18), QTime(10, 0, 0));
     RecordingSession session{fields, host, [this] { return clock; }};
     CaptureOptionValues options;
-    RecordingController controller{host, {[this] { return session.StartRec(options); }, [this] { session.StopRec(); }, [this] { session.stopClock(); }}};
+    RecordingController controller{host, {[this] { return session.StartRec(options); }, [this] { session.StopRec(); }, [this] { session.stopClock(); }, {}}};
 
     Rig()
     {
