@@ -15,10 +15,10 @@
 
 namespace {
 
-ToolbarButtonSpec button(const QString &caption, const QString &key, const QString &toolTip, bool visible,
+ToolbarButtonDesign button(const QString &caption, const QString &key, const QString &toolTip, bool visible,
                          bool alwaysShowCaption)
 {
-    ToolbarButtonSpec b = ToolbarButtonSpec::button(key, toolTip, ToolbarArt::picture(key), caption);
+    ToolbarButtonDesign b = ToolbarButtonDesign::button(key, toolTip, ToolbarArt::picture(key), caption);
     b.visible = visible;
     b.alwaysShowCaption = alwaysShowCaption;
     return b;
@@ -38,18 +38,18 @@ void Quillmar_frm::buildToolbar()
 {
     main_TB = new asxToolbar(this);
     main_TB->setObjectName(QStringLiteral("main_TB"));
-    ToolbarButtonSpec slides = button(QStringLiteral("Slides"), QStringLiteral("slides"), {}, true, true);
+    ToolbarButtonDesign slides = button(QStringLiteral("Slides"), QStringLiteral("slides"), {}, true, true);
     slides.description = QStringLiteral("Slides");
     main_TB->setButtons({
         button(QStringLiteral("Open"), QStringLiteral("open"), QStringLiteral("open2"), true, false),
         button(QStringLiteral("Options"), QStringLiteral("options"), {}, true, false),
-        ToolbarButtonSpec::separator(QStringLiteral("sep3")),
+        ToolbarButtonDesign::separator(QStringLiteral("sep3")),
         button(QStringLiteral("Record"), QStringLiteral("record"), {}, true, true),
         button(QStringLiteral("Pause"), QStringLiteral("pause"), {}, true, true),
         button(QStringLiteral("Resume"), QStringLiteral("resume"), {}, false, true),
         button(QStringLiteral("Stop"), QStringLiteral("stop"), QStringLiteral("stop"), true, true),
         button(QStringLiteral("Review"), QStringLiteral("preview"), {}, true, false),
-        ToolbarButtonSpec::separator(QStringLiteral("sepa1")),
+        ToolbarButtonDesign::separator(QStringLiteral("sepa1")),
         slides,
         button(QStringLiteral("Write"), QStringLiteral("text"), {}, false, true),
         button(QStringLiteral("Draw"), QStringLiteral("draw"), {}, false, true),

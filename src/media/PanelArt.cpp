@@ -124,14 +124,14 @@ QIcon picture(const QString &key, int size)
     return QIcon(pm);
 }
 
-ToolbarButtonSpec button(const QString &key, const QString &toolTip, int size)
+ToolbarButtonDesign button(const QString &key, const QString &toolTip, int size)
 {
-    return ToolbarButtonSpec::button(key, toolTip, picture(key, size));
+    return ToolbarButtonDesign::button(key, toolTip, picture(key, size));
 }
 
-ToolbarButtonSpec separator()
+ToolbarButtonDesign separator()
 {
-    return ToolbarButtonSpec::separator();
+    return ToolbarButtonDesign::separator();
 }
 
 } // namespace PanelArt

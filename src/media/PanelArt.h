@@ -12,7 +12,7 @@ namespace PanelArt {
 QIcon picture(const QString &key, int size = 20);
 
 // A button without caption: key, tool tip and the picture of its key.
-ToolbarButtonSpec button(const QString &key, const QString &toolTip, int size = 20);
-ToolbarButtonSpec separator();
+ToolbarButtonDesign button(const QString &key, const QString &toolTip, int size = 20);
+ToolbarButtonDesign separator();
 
 } // namespace PanelArt

@@ -100,13 +100,13 @@ SlidesPanel buildSlidesPanel(QWidget &Pic_notes)
     panel.pens_TB->setObjectName(QStringLiteral("pens_TB"));
     panel.pens_TB->setIconSize(20);
     panel.pens_TB->setButtons({
-        ToolbarButtonSpec::button(QStringLiteral("arrow"), QStringLiteral("Arrow"), penPicture(QStringLiteral("arrow")), {}, 1),
-        ToolbarButtonSpec::separator(),
-        ToolbarButtonSpec::button(QStringLiteral("black"), QStringLiteral("Black Marker"), penPicture(QStringLiteral("black")), {}, 1),
-        ToolbarButtonSpec::button(QStringLiteral("blue"), QStringLiteral("Blue Marker"), penPicture(QStringLiteral("blue")), {}, 1),
-        ToolbarButtonSpec::button(QStringLiteral("red"), QStringLiteral("Red Marker"), penPicture(QStringLiteral("red")), {}, 1),
-        ToolbarButtonSpec::separator(),
-        ToolbarButtonSpec::button(QStringLiteral("eraser"), QStringLiteral("Delete"), penPicture(QStringLiteral("eraser"))),
+        ToolbarButtonDesign::button(QStringLiteral("arrow"), QStringLiteral("Arrow"), penPicture(QStringLiteral("arrow")), {}, 1),
+        ToolbarButtonDesign::separator(),
+        ToolbarButtonDesign::button(QStringLiteral("black"), QStringLiteral("Black Marker"), penPicture(QStringLiteral("black")), {}, 1),
+        ToolbarButtonDesign::button(QStringLiteral("blue"), QStringLiteral("Blue Marker"), penPicture(QStringLiteral("blue")), {}, 1),
+        ToolbarButtonDesign::button(QStringLiteral("red"), QStringLiteral("Red Marker"), penPicture(QStringLiteral("red")), {}, 1),
+        ToolbarButtonDesign::separator(),
+        ToolbarButtonDesign::button(QStringLiteral("eraser"), QStringLiteral("Delete"), penPicture(QStringLiteral("eraser"))),
     });
     panel.pens_TB->setGeometry(0, 0, PanelWidth, 32);
 
@@ -146,11 +146,11 @@ SlidesPanel buildSlidesPanel(QWidget &Pic_notes)
 void buildNavigationToolbar(asxToolbar &navigation_TB)
 {
     navigation_TB.setButtons({
-        ToolbarButtonSpec::button(QStringLiteral("first"), QStringLiteral("First Slide"), ToolbarArt::picture(QStringLiteral("first"), 16), QStringLiteral("First")),
-        ToolbarButtonSpec::button(QStringLiteral("pre"), QStringLiteral("Previous Slide"), ToolbarArt::picture(QStringLiteral("pre"), 16), QStringLiteral("Previous")),
-        ToolbarButtonSpec::separator(),
-        ToolbarButtonSpec::button(QStringLiteral("next"), QStringLiteral("Next Slide"), ToolbarArt::picture(QStringLiteral("next"), 16), QStringLiteral("Next")),
-        ToolbarButtonSpec::button(QStringLiteral("last"), QStringLiteral("Last Slide"), ToolbarArt::picture(QStringLiteral("last"), 16), QStringLiteral("Last")),
+        ToolbarButtonDesign::button(QStringLiteral("first"), QStringLiteral("First Slide"), ToolbarArt::picture(QStringLiteral("first"), 16), QStringLiteral("First")),
+        ToolbarButtonDesign::button(QStringLiteral("pre"), QStringLiteral("Previous Slide"), ToolbarArt::picture(QStringLiteral("pre"), 16), QStringLiteral("Previous")),
+        ToolbarButtonDesign::separator(),
+        ToolbarButtonDesign::button(QStringLiteral("next"), QStringLiteral("Next Slide"), ToolbarArt::picture(QStringLiteral("next"), 16), QStringLiteral("Next")),
+        ToolbarButtonDesign::button(QStringLiteral("last"), QStringLiteral("Last Slide"), ToolbarArt::picture(QStringLiteral("last"), 16), QStringLiteral("Last")),
     });
     navigation_TB.setIconSize(16);
     // The captions sit under the pictures in a small type, so that all four

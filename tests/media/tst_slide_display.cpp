@@ -360,8 +360,8 @@ void TestSlideDisplay::panelsHoldTheirEntries()
     QCOMPARE(navigation_TB.keys(), (QStringList{"first", "pre", QString(), "next", "last"}));
     QStringList tips, captions;
     for (int i = 1; i <= navigation_TB.buttonCount(); ++i) {
-        tips << navigation_TB.buttonSpec(i).toolTip;
-        captions << navigation_TB.buttonSpec(i).caption;
+        tips << navigation_TB.buttonDesign(i).toolTip;
+        captions << navigation_TB.buttonDesign(i).caption;
     }
     QCOMPARE(tips, (QStringList{"First Slide", "Previous Slide", QString(), "Next Slide", "Last Slide"}));
     QCOMPARE(captions, (QStringList{"First", "Previous", QString(), "Next", "Last"}));

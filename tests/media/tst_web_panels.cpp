@@ -54,7 +54,7 @@ void TestWebPanels::design()
     QCOMPARE(p.panels.web_TB->keys(), (QStringList{"go", "", "back", "stop", "forward", "", "zoomin", "zoomout"}));
     QStringList tips;
     for (int i = 1; i <= p.panels.web_TB->buttonCount(); ++i)
-        tips << p.panels.web_TB->buttonSpec(i).toolTip;
+        tips << p.panels.web_TB->buttonDesign(i).toolTip;
     QCOMPARE(tips, (QStringList{"Go", "", "Back", "Stop", "Forward", "", "Zoom in", "Zoom out"}));
     QCOMPARE(p.panels.asxToolbar1->keys(), QStringList{"youtube"});
     QCOMPARE(p.panels.Label24->text(), QString("100%"));

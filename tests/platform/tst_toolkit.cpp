@@ -35,12 +35,12 @@ private slots:
 void TestToolkit::toolbarClicksReportKeys()
 {
     asxToolbar bar;
-    ToolbarButtonSpec a, gap, b, hidden;
+    ToolbarButtonDesign a, gap, b, hidden;
     a.key = "first";
     a.caption = "First";
     a.toolTip = "First Slide";
     gap.key = "sep";
-    gap.style = ToolbarButtonSpec::SeparatorStyle;
+    gap.style = ToolbarButtonDesign::SeparatorStyle;
     b.key = "next";
     b.caption = "Next";
     hidden.key = "resume";

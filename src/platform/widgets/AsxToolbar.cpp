@@ -19,8 +19,8 @@ void asxToolbar::setShowToolTips(bool show)
 {
     m_showToolTips = show;
     for (const Button &b : m_buttons) {
-        if (b.spec.style != ToolbarButtonSpec::SeparatorStyle)
-            b.widget->setToolTip(show ? b.spec.toolTip : QString());
+        if (b.design.style != ToolbarButtonDesign::SeparatorStyle)
+            b.widget->setToolTip(show ? b.design.toolTip : QString());
     }
 }
 
@@ -33,7 +33,7 @@ void asxToolbar::setIconSize(int pixels)
     }
 }
 
-void asxToolbar::setButtons(const QList<ToolbarButtonSpec> &buttons)
+void asxToolbar::setButtons(const QList<ToolbarButtonDesign> &buttons)
 {
     for (const Button &b : m_buttons)
         delete b.widget;
@@ -42,37 +42,37 @@ void asxToolbar::setButtons(const QList<ToolbarButtonSpec> &buttons)
     m_buttons.clear();
 
     QHash<int, QButtonGroup *> groups;
-    for (const ToolbarButtonSpec &spec : buttons) {
+    for (const ToolbarButtonDesign &design : buttons) {
         Button b;
-        b.spec = spec;
-        if (spec.style == ToolbarButtonSpec::SeparatorStyle) {
+        b.design = design;
+        if (design.style == ToolbarButtonDesign::SeparatorStyle) {
             auto *gap = new QWidget(this);
             gap->setFixedWidth(8);
-            gap->setObjectName(spec.key);
+            gap->setObjectName(design.key);
             b.widget = gap;
         } else {
             auto *tb = new QToolButton(this);
-            tb->setObjectName(spec.key);
-            tb->setText(spec.caption);
-            tb->setIcon(spec.picture);
+            tb->setObjectName(design.key);
+            tb->setText(design.caption);
+            tb->setIcon(design.picture);
             tb->setIconSize(QSize(m_iconSize, m_iconSize));
             tb->setAutoRaise(true);
-            tb->setToolButtonStyle(spec.alwaysShowCaption && !spec.caption.isEmpty()
+            tb->setToolButtonStyle(design.alwaysShowCaption && !design.caption.isEmpty()
                                        ? Qt::ToolButtonTextBesideIcon
                                        : Qt::ToolButtonIconOnly);
-            tb->setToolTip(m_showToolTips ? spec.toolTip : QString());
+            tb->setToolTip(m_showToolTips ? design.toolTip : QString());
             // The caption is what a screen reader says; a button without one
             // is named by its description or tool tip.
-            QString name = spec.caption;
+            QString name = design.caption;
             if (name.isEmpty())
-                name = !spec.description.isEmpty() ? spec.description : spec.toolTip;
+                name = !design.description.isEmpty() ? design.description : design.toolTip;
             if (name.isEmpty())
-                name = spec.key;
+                name = design.key;
             tb->setAccessibleName(name);
-            if (!spec.description.isEmpty())
-                tb->setAccessibleDescription(spec.description);
-            if (spec.groupId != 0) {
-                QButtonGroup *&group = groups[spec.groupId];
+            if (!design.description.isEmpty())
+                tb->setAccessibleDescription(design.description);
+            if (design.groupId != 0) {
+                QButtonGroup *&group = groups[design.groupId];
                 if (!group) {
                     group = new QButtonGroup(this);
                     group->setExclusive(true);
@@ -81,7 +81,7 @@ void asxToolbar::setButtons(const QList<ToolbarButtonSpec> &buttons)
                 tb->setCheckable(true);
                 group->addButton(tb);
             }
-            const QString key = spec.key;
+            const QString key = design.key;
             connect(tb, &QToolButton::clicked, this, [this, key] { click(key); });
             b.widget = tb;
         }
@@ -96,7 +96,7 @@ void asxToolbar::relayout()
         delete m_layout->takeAt(0);
     for (const Button &b : m_buttons) {
         m_layout->addWidget(b.widget);
-        b.widget->setVisible(b.spec.visible);
+        b.widget->setVisible(b.design.visible);
     }
     m_layout->addStretch(1);
 }
@@ -104,7 +104,7 @@ void asxToolbar::relayout()
 int asxToolbar::indexOf(const QString &key) const
 {
     for (int i = 0; i < m_buttons.size(); ++i) {
-        if (m_buttons.at(i).spec.key == key)
+        if (m_buttons.at(i).design.key == key)
             return i;
     }
     return -1;
@@ -114,7 +114,7 @@ QStringList asxToolbar::keys() const
 {
     QStringList k;
     for (const Button &b : m_buttons)
-        k << b.spec.key;
+        k << b.design.key;
     return k;
 }
 
@@ -122,8 +122,8 @@ QStringList asxToolbar::visibleKeys() const
 {
     QStringList k;
     for (const Button &b : m_buttons) {
-        if (b.spec.visible && b.spec.style != ToolbarButtonSpec::SeparatorStyle)
-            k << b.spec.key;
+        if (b.design.visible && b.design.style != ToolbarButtonDesign::SeparatorStyle)
+            k << b.design.key;
     }
     return k;
 }
@@ -131,15 +131,15 @@ QStringList asxToolbar::visibleKeys() const
 bool asxToolbar::ButtonVisible(const QString &key) const
 {
     const int i = indexOf(key);
-    return i >= 0 && m_buttons.at(i).spec.visible;
+    return i >= 0 && m_buttons.at(i).design.visible;
 }
 
 void asxToolbar::setButtonVisible(const QString &key, bool visible)
 {
     const int i = indexOf(key);
-    if (i < 0 || m_buttons.at(i).spec.visible == visible)
+    if (i < 0 || m_buttons.at(i).design.visible == visible)
         return;
-    m_buttons[i].spec.visible = visible;
+    m_buttons[i].design.visible = visible;
     m_buttons.at(i).widget->setVisible(visible);
     updateGeometry();
 }
@@ -156,7 +156,7 @@ void asxToolbar::click(const QString &key)
     if (i < 0)
         return;
     const Button &b = m_buttons.at(i);
-    if (!b.spec.visible || b.spec.style == ToolbarButtonSpec::SeparatorStyle)
+    if (!b.design.visible || b.design.style == ToolbarButtonDesign::SeparatorStyle)
         return;
     emit ButtonClick(i + 1, key);
 }

@@ -10,7 +10,7 @@ class QHBoxLayout;
 class QToolButton;
 
 // One button of a toolbar, fixed in the window design.
-struct ToolbarButtonSpec {
+struct ToolbarButtonDesign {
     QString caption;
     QString key;                 // unique within its bar
     QString toolTip;
@@ -24,10 +24,10 @@ struct ToolbarButtonSpec {
     static constexpr int SeparatorStyle = 2;
 
     // The two kinds every bar is made of.
-    static ToolbarButtonSpec button(const QString &key, const QString &toolTip, const QIcon &picture,
+    static ToolbarButtonDesign button(const QString &key, const QString &toolTip, const QIcon &picture,
                                     const QString &caption = {}, int groupId = 0)
     {
-        ToolbarButtonSpec b;
+        ToolbarButtonDesign b;
         b.caption = caption;
         b.key = key;
         b.toolTip = toolTip;
@@ -35,9 +35,9 @@ struct ToolbarButtonSpec {
         b.groupId = groupId;
         return b;
     }
-    static ToolbarButtonSpec separator(const QString &key = {})
+    static ToolbarButtonDesign separator(const QString &key = {})
     {
-        ToolbarButtonSpec b;
+        ToolbarButtonDesign b;
         b.key = key;
         b.style = SeparatorStyle;
         return b;
@@ -52,12 +52,12 @@ public:
     explicit asxToolbar(QWidget *parent = nullptr);
 
     // Lays out the bar's buttons, replacing any earlier design.
-    void setButtons(const QList<ToolbarButtonSpec> &buttons);
+    void setButtons(const QList<ToolbarButtonDesign> &buttons);
     void setShowToolTips(bool show);
     void setIconSize(int pixels);
 
     int buttonCount() const { return int(m_buttons.size()); }
-    const ToolbarButtonSpec &buttonSpec(int index1) const { return m_buttons.at(index1 - 1).spec; }
+    const ToolbarButtonDesign &buttonDesign(int index1) const { return m_buttons.at(index1 - 1).design; }
     QStringList keys() const;
     QStringList visibleKeys() const;
 
@@ -75,7 +75,7 @@ signals:
 
 private:
     struct Button {
-        ToolbarButtonSpec spec;
+        ToolbarButtonDesign design;
         QWidget *widget = nullptr;
     };
     int indexOf(const QString &key) const;
