@@ -7,6 +7,8 @@
 #include "platform/widgets/CursorFile.h"
 #include "platform/widgets/CommonDialog.h"
 
+#include <QRegion>
+
 #include <chrono>
 
 const std::array<quint32, 26> DrawingBoard::lblColor = {
@@ -29,6 +31,7 @@ DrawingBoard::DrawingBoard(CommonDialog *colorDialog)
             m_tools[id] = makeShapeTool(id);
     }
     picBuffer.resize(1);
+    m_pendingArea = picPaint.surface.shownRect();
     txtText.Font = QFont(QStringLiteral("Verdana"));
     txtText.Font.setPointSizeF(14.25);
     // The design's width picker: swatch 4 lit, the marker on its cell.
@@ -52,7 +55,29 @@ void DrawingBoard::setBoardSize(int widthTwips, int heightTwips)
     picPaint.WidthTwips = widthTwips;
     picPaint.HeightTwips = heightTwips;
     const int border = picPaint.BorderStyle == 1 ? 2 : 0;
-    picPaint.surface.setShownSize(twipsToPixels(widthTwips) - border, twipsToPixels(heightTwips) - border);
+    PaintSurface &s = picPaint.surface;
+    s.setShownSize(twipsToPixels(widthTwips) - border, twipsToPixels(heightTwips) - border);
+    const QRect widest = m_pendingArea.united(s.shownRect());
+    const QRegion revealed = QRegion(widest).subtracted(m_pendingArea);
+    m_pendingArea = widest;
+    for (const QRect &strip : revealed)
+        previewPendingWorkIn(strip);
+}
+
+void DrawingBoard::beginPendingWork()
+{
+    m_pendingArea = picPaint.surface.shownRect();
+}
+
+void DrawingBoard::previewPendingWorkIn(const QRect &strip)
+{
+    const PaintSurface::DrawArea area(picPaint.surface, strip);
+    if (PolygonActive)
+        DrawPolygonShape(false, false);
+    if (imgBezier[0].Visible)
+        DrawBezierCurve(false, false, 0, 0);
+    if (picSelect.Visible && !SelectionMoving)
+        toggleSelectionFrame();
 }
 
 // ---- preparation ----

@@ -175,6 +175,13 @@ public:
     // side), and what lies beyond it is kept.
     void setBoardSize(int widthTwips, int heightTwips);
 
+    // Pending work (a polygon, a curve, a selection from its first band to its
+    // commit) draws within the widest part of the picture the board has shown
+    // since the work began: a narrower layout does not cut it short, and what
+    // lies beyond the part shown meanwhile stays as the presenter left it.
+    void beginPendingWork();
+    QRect pendingArea() const { return m_pendingArea; }
+
     PaintSurface &surface() { return picPaint.surface; }
     quint32 drawingColor() const { return lblForeColor; }
     quint32 fillColor() const { return lblFillColor; }
@@ -200,6 +207,12 @@ private:
     void SetToolCursor();
     void setBackground(const QString &caption, const QString &name);
     void notify();
+    // Draws the shown previews of pending work (polygon edges, the curve, the
+    // selection frame) once more within `strip`, an area just revealed, so
+    // that their later toggles take them away there too.
+    void previewPendingWorkIn(const QRect &strip);
+    // The floating selection's frame, drawn or taken away in its own pen.
+    void toggleSelectionFrame();
 
     friend class BoardTool;
     std::array<std::unique_ptr<BoardTool>, ToolCount> m_tools;
@@ -207,5 +220,6 @@ private:
     std::mt19937 m_random;
     unsigned m_lastSeed = 0;
     quint32 m_replaceFrom = 0, m_replaceTo = 0;
+    QRect m_pendingArea;
 
 };

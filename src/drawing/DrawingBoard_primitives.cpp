@@ -97,8 +97,8 @@ void DrawingBoard::DrawBezierCurve(bool Init, bool Final, double X, double Y)
 {
     PaintSurface &s = picPaint.surface;
     // A pending curve may outlive a change of layout: its preview toggles and
-    // its final stroke keep to the same pixels whatever the board shows.
-    const PaintSurface::WholePicture whole(s);
+    // its final stroke keep to its pending area whatever the board shows.
+    const PaintSurface::DrawArea area(s, m_pendingArea);
     const int scale = picPaint.ScaleMode;
     picPaint.ScaleMode = 3;
     if (Init) {
@@ -126,7 +126,7 @@ void DrawingBoard::DrawPolygonShape(bool Finish, bool LastOnly)
     PaintSurface &s = picPaint.surface;
     // As for the curve: the polygon's edges may span a wider layout than the
     // one it is finished in.
-    const PaintSurface::WholePicture whole(s);
+    const PaintSurface::DrawArea area(s, m_pendingArea);
     const int n = int(PolygonPoints.size()) - 1;
     if (!Finish) {
         if (n < 1)

@@ -7,12 +7,13 @@ namespace {
 
 // The selection frame is always the dotted, unfilled box, whatever style and
 // fill the last operation left set: drawn again it must take the same pixels
-// away, or its dots stay on the board. Like the selection itself and the area
-// it was lifted from, the frame belongs to the whole picture: a change of
-// layout while the selection floats loses nothing and leaves no dots.
-void frameBox(PaintSurface &s, int x1, int y1, int x2, int y2)
+// away, or its dots stay on the board. Like the cut and the commit, it keeps
+// to the selection's pending area: a change of layout while the selection
+// floats leaves no dots, and nothing lands beyond what the board has shown.
+void frameBox(DrawingBoard &b, int x1, int y1, int x2, int y2)
 {
-    const PaintSurface::WholePicture whole(s);
+    PaintSurface &s = b.surface();
+    const PaintSurface::DrawArea area(s, b.pendingArea());
     const int fill = s.FillStyle, style = s.DrawStyle;
     s.FillStyle = PaintSurface::FillTransparent;
     s.DrawStyle = PaintSurface::Dotted;
@@ -46,8 +47,19 @@ void DrawingBoard::DrawSelectionRect()
     s.DrawMode = PaintSurface::XorPen;
     s.DrawWidth = 1;
     SelectionLive = false;
-    frameBox(s, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
+    frameBox(*this, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
     s.DrawStyle = PaintSurface::Solid;
+    s.DrawMode = mode;
+    s.DrawWidth = width;
+}
+
+void DrawingBoard::toggleSelectionFrame()
+{
+    PaintSurface &s = picPaint.surface;
+    const int mode = s.DrawMode, width = s.DrawWidth;
+    s.DrawMode = PaintSurface::XorPen;
+    s.DrawWidth = 1;
+    frameBox(*this, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
     s.DrawMode = mode;
     s.DrawWidth = width;
 }
@@ -59,12 +71,13 @@ void DrawingBoard::CommitSelection()
     PaintSurface &s = picPaint.surface;
     picSelect.Visible = false;
     {
-        const PaintSurface::WholePicture whole(s);
+        // Only what lies within the board is painted back.
+        const PaintSurface::DrawArea area(s, m_pendingArea);
         s.PaintPicture(picSelect.surface.Image(), picSelect.Left, picSelect.Top);
     }
     s.DrawMode = PaintSurface::XorPen;
     s.DrawWidth = 1;
-    frameBox(s, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
+    frameBox(*this, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
     if (!SelectionLive)
         SetImageBuffer();
     notify();
@@ -80,14 +93,14 @@ void DrawingBoard::picSelect_MouseDown(int Button, int Shift, double X, double Y
     if (Shift != CtrlKey && SelectionLive) {
         s.DrawStyle = SavedDrawStyle;
         s.DrawMode = PaintSurface::CopyPen;
-        const PaintSurface::WholePicture whole(s);
+        const PaintSurface::DrawArea area(s, m_pendingArea);
         s.BoxFilled(picSelect.Left, picSelect.Top, picSelect.Left + picSelect.Width - 1,
                     picSelect.Top + picSelect.Height - 1, s.BackColor());
         SelectionLive = false;
     }
     s.DrawStyle = PaintSurface::Dotted;
     s.DrawMode = PaintSurface::XorPen;
-    frameBox(s, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
+    frameBox(*this, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width, picSelect.Top + picSelect.Height);
     StartX = roundHalfEven(X);
     StartY = roundHalfEven(Y);
     notify();
@@ -110,7 +123,7 @@ void DrawingBoard::picSelect_MouseUp(int Button, int, double, double)
     // the grab's removal first would double it and leave dots on the board.
     if (Button != LeftButton || !SelectionMoving)
         return;
-    frameBox(picPaint.surface, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width,
+    frameBox(*this, picSelect.Left - 1, picSelect.Top - 1, picSelect.Left + picSelect.Width,
              picSelect.Top + picSelect.Height);
     SelectionLive = false;
     SelectionMoving = false;

@@ -88,15 +88,16 @@ QImage PaintSurface::copyRegion(int x, int y, int width, int height) const
 {
     QImage out(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     out.fill(toRgb(m_backColor));
+    const QRect area = drawArea();
     for (int row = 0; row < out.height(); ++row) {
         const int sy = y + row;
-        if (sy < 0 || sy >= drawBottom())
+        if (sy < area.top() || sy > area.bottom())
             continue;
         const QRgb *src = reinterpret_cast<const QRgb *>(m_image.constScanLine(sy));
         QRgb *dst = reinterpret_cast<QRgb *>(out.scanLine(row));
         for (int col = 0; col < out.width(); ++col) {
             const int sx = x + col;
-            if (sx >= 0 && sx < drawRight())
+            if (sx >= area.left() && sx <= area.right())
                 dst[col] = src[sx];
         }
     }
@@ -108,10 +109,11 @@ void PaintSurface::PaintPicture(const QImage &picture, int x, int y)
     if (picture.isNull())
         return;
     const QImage src = picture.format() == QImage::Format_RGB32 ? picture : picture.convertToFormat(QImage::Format_RGB32);
-    const int x0 = std::max(0, x), x1 = std::min(drawRight(), x + src.width());
+    const QRect area = drawArea();
+    const int x0 = std::max(area.left(), x), x1 = std::min(area.right() + 1, x + src.width());
     if (x0 >= x1)
         return;
-    for (int row = std::max(0, y); row < std::min(drawBottom(), y + src.height()); ++row) {
+    for (int row = std::max(area.top(), y); row < std::min(area.bottom() + 1, y + src.height()); ++row) {
         const QRgb *s = reinterpret_cast<const QRgb *>(src.constScanLine(row - y));
         QRgb *d = reinterpret_cast<QRgb *>(m_image.scanLine(row));
         std::memcpy(d + x0, s + (x0 - x), size_t(x1 - x0) * sizeof(QRgb));
@@ -120,12 +122,12 @@ void PaintSurface::PaintPicture(const QImage &picture, int x, int y)
 
 // ---- coverage mask ----
 
-void PaintSurface::markPen(int x, int y)
+void PaintSurface::markPen(int x, int y, const QRect &area)
 {
     const int w = std::max(DrawWidth, 1);
-    const int right = drawRight(), bottom = drawBottom();
+    const int left = area.left(), top = area.top(), right = area.right(), bottom = area.bottom();
     if (w == 1) {
-        if (x < 0 || y < 0 || x >= right || y >= bottom)
+        if (x < left || y < top || x > right || y > bottom)
             return;
         mark(at(x, y), MaskPen);
         return;
@@ -138,7 +140,7 @@ void PaintSurface::markPen(int x, int y)
             if ((dx - c) * (dx - c) + (dy - c) * (dy - c) > r2)
                 continue;
             const int px = x + dx, py = y + dy;
-            if (px < 0 || py < 0 || px >= right || py >= bottom)
+            if (px < left || py < top || px > right || py > bottom)
                 continue;
             mark(at(px, py), MaskPen);
         }
@@ -146,7 +148,7 @@ void PaintSurface::markPen(int x, int y)
 
 void PaintSurface::markFill(int x, int y)
 {
-    if (x < 0 || y < 0 || x >= drawRight() || y >= drawBottom())
+    if (!drawArea().contains(x, y))
         return;
     const size_t i = at(x, y);
     if (m_mask[i] == MaskNone)
@@ -179,9 +181,10 @@ void PaintSurface::markPath(const QVector<QPoint> &path)
 {
     // The dotted style holds for the one-pixel pen only, as wider pens draw solid.
     const bool dotted = DrawStyle == Dotted && DrawWidth <= 1;
+    const QRect area = drawArea();
     for (int i = 0; i < path.size(); ++i)
         if (!dotted || i % 2 == 0)
-            markPen(path[i].x(), path[i].y());
+            markPen(path[i].x(), path[i].y(), area);
 }
 
 void PaintSurface::fillInterior(const QVector<QPointF> &polygon)
@@ -193,7 +196,8 @@ void PaintSurface::fillInterior(const QVector<QPointF> &polygon)
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
     }
-    const int y0 = std::max(0, int(std::floor(top))), y1 = std::min(drawBottom() - 1, int(std::ceil(bottom)));
+    const QRect area = drawArea();
+    const int y0 = std::max(area.top(), int(std::floor(top))), y1 = std::min(area.bottom(), int(std::ceil(bottom)));
     std::vector<double> xs;
     for (int y = y0; y <= y1; ++y) {
         const double yc = y + 0.5;
@@ -205,8 +209,8 @@ void PaintSurface::fillInterior(const QVector<QPointF> &polygon)
         }
         std::sort(xs.begin(), xs.end());
         for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-            const int from = std::max(0, int(std::ceil(xs[i] - 0.5)));
-            const int to = std::min(drawRight(), int(std::ceil(xs[i + 1] - 0.5)));
+            const int from = std::max(area.left(), int(std::ceil(xs[i] - 0.5)));
+            const int to = std::min(area.right() + 1, int(std::ceil(xs[i + 1] - 0.5)));
             for (int x = from; x < to; ++x)
                 markFill(x, y);
         }
@@ -327,16 +331,17 @@ void PaintSurface::BoxFilled(int x1, int y1, int x2, int y2, quint32 colour)
 {
     const int saved = DrawWidth;
     DrawWidth = 1;
+    const QRect area = drawArea();
     for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
         for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
-            markPen(x, y);
+            markPen(x, y, area);
     DrawWidth = saved;
     apply(colour);
 }
 
 void PaintSurface::PSet(double x, double y)
 {
-    markPen(int(std::floor(x)), int(std::floor(y)));
+    markPen(int(std::floor(x)), int(std::floor(y)), drawArea());
     apply(ForeColor);
 }
 
@@ -365,7 +370,8 @@ void PaintSurface::Circle(double cx, double cy, double radius, double aspect)
     }
     markPath(path);
     if (FillStyle != FillTransparent && rx > 0 && ry > 0) {
-        const int y0 = std::max(0, int(std::floor(cy - ry))), y1 = std::min(drawBottom() - 1, int(std::ceil(cy + ry)));
+        const QRect area = drawArea();
+        const int y0 = std::max(area.top(), int(std::floor(cy - ry))), y1 = std::min(area.bottom(), int(std::ceil(cy + ry)));
         for (int y = y0; y <= y1; ++y) {
             const double dy = (y - cy) / ry;
             if (dy * dy >= 1.0)

@@ -43,24 +43,37 @@ public:
     // hold it and never shrinks, so what lies beyond a narrower area is kept
     // and shows again when the area widens.
     void setShownSize(int width, int height);
-    // While one lives, figures are drawn on and copied from the whole picture,
-    // not only the shown area: what stays pending across a change of the
-    // shown area (a polygon, a curve, the floating selection) is then taken
-    // away and finished where it was drawn, however wide the board is by then.
-    class WholePicture {
+    // While one lives, figures are drawn on, and regions copied from, the
+    // given part of the picture instead of the shown area. Pending work (a
+    // polygon, a curve, the floating selection) keeps to the widest area the
+    // board has shown since it began, however the layout changes before it is
+    // finished; a redraw of its preview keeps to the strip a wider layout has
+    // just revealed. Nested, the areas meet.
+    class DrawArea {
     public:
-        explicit WholePicture(PaintSurface &surface) : m_surface(surface), m_was(surface.m_whole)
+        DrawArea(PaintSurface &surface, const QRect &area)
+            : m_surface(surface), m_was(surface.m_area), m_wasSet(surface.m_areaSet)
         {
-            surface.m_whole = true;
+            QRect r = area.intersected(surface.m_image.rect());
+            if (surface.m_areaSet)
+                r = r.intersected(surface.m_area);
+            surface.m_area = r;
+            surface.m_areaSet = true;
         }
-        ~WholePicture() { m_surface.m_whole = m_was; }
-        WholePicture(const WholePicture &) = delete;
-        WholePicture &operator=(const WholePicture &) = delete;
+        ~DrawArea()
+        {
+            m_surface.m_area = m_was;
+            m_surface.m_areaSet = m_wasSet;
+        }
+        DrawArea(const DrawArea &) = delete;
+        DrawArea &operator=(const DrawArea &) = delete;
 
     private:
         PaintSurface &m_surface;
-        bool m_was;
+        QRect m_was;
+        bool m_wasSet;
     };
+    QRect shownRect() const { return QRect(0, 0, m_width, m_height); }
 
     // The background picture shown under the drawing (a null image: none).
     // Pixels still showing the old base take the new one; drawn pixels stay.
@@ -134,10 +147,8 @@ private:
     enum : uint8_t { MaskNone = 0, MaskPen = 1, MaskFill = 2 };
 
     void rebuildBase();
-    QRect shownRect() const { return QRect(0, 0, m_width, m_height); }
-    // Where figures land: the shown area, or the whole picture.
-    int drawRight() const { return m_whole ? m_image.width() : m_width; }
-    int drawBottom() const { return m_whole ? m_image.height() : m_height; }
+    // Where figures land: the shown area, or the area a DrawArea gives.
+    QRect drawArea() const { return m_areaSet ? m_area : shownRect(); }
     size_t at(int x, int y) const { return size_t(y) * m_stride + x; }
     // A pixel joins the figure once; pen marks win over fill marks.
     void mark(size_t i, uint8_t kind)
@@ -146,7 +157,7 @@ private:
             m_marked.push_back(quint32(i));
         m_mask[i] = kind;
     }
-    void markPen(int x, int y);
+    void markPen(int x, int y, const QRect &area);
     void markFill(int x, int y);
     void markPath(const QVector<QPoint> &path);
     void linePath(QVector<QPoint> &path, int x1, int y1, int x2, int y2) const;
@@ -158,11 +169,12 @@ private:
     QImage m_image;
     int m_width = 1, m_height = 1;
     int m_stride = 1; // the picture's width, for the mask
-    bool m_whole = false;
     QImage m_base;
     QImage m_picture;
     quint32 m_backColor;
     std::vector<uint8_t> m_mask;
     std::vector<quint32> m_marked; // the pixels marked one by one
     QRect m_dirty;                 // a region marked row by row (the flood fill)
+    QRect m_area;                  // where figures land while a DrawArea lives
+    bool m_areaSet = false;
 };

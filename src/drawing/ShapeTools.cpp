@@ -27,6 +27,7 @@ public:
         if (m_id == DrawingBoard::SelectArea) {
             s.DrawWidth = 1;
             b.CommitSelection();
+            b.beginPendingWork();
         }
         s.DrawMode = PaintSurface::XorPen;
         if (thin) {
@@ -120,9 +121,9 @@ private:
         const bool empty = x1 == x2 && y1 == y2;
         switch (m_id) {
         case DrawingBoard::SelectArea: {
-            // The band becomes the floating selection's frame, which belongs
-            // to the whole picture.
-            const PaintSurface::WholePicture whole(s);
+            // The band becomes the floating selection's frame, which keeps
+            // to the selection's pending area.
+            const PaintSurface::DrawArea area(s, b.pendingArea());
             s.Box(x1, y1, x2, y2, b.boardBackColor());
             break;
         }
@@ -176,7 +177,10 @@ private:
             sel.Visible = true;
             sel.surface.resize(sel.Width, sel.Height);
             sel.surface.Cls();
-            const PaintSurface::WholePicture whole(s);
+            // The selection holds the pixels of its whole rectangle, the part
+            // beyond the board included: should a wider layout show that part
+            // before the commit, it goes back there unchanged.
+            const PaintSurface::DrawArea whole(s, s.Image().rect());
             sel.surface.PaintPicture(s.copyRegion(sel.Left, sel.Top, sel.Width, sel.Height), 0, 0);
             b.SelectionLive = true;
         }
@@ -193,6 +197,7 @@ public:
     {
         const QPoint p(roundHalfEven(x), roundHalfEven(y));
         if (!b.PolygonActive) {
+            b.beginPendingWork();
             b.PolygonActive = true;
             b.PolygonPoints = {p};
         } else {
@@ -232,6 +237,7 @@ public:
     void press(DrawingBoard &b, int, double x, double y) override
     {
         if (!b.imgBezier[0].Visible) {
+            b.beginPendingWork();
             b.surface().DrawMode = PaintSurface::XorPen;
             b.surface().ForeColor = b.boardBackColor() ^ b.drawingColor();
             b.DrawBezierCurve(true, false, x, y);

@@ -104,6 +104,8 @@ private slots:
     void pictureOutlivesANarrowLayout();
     void pendingWorkAcrossALayoutChange_data();
     void pendingWorkAcrossALayoutChange();
+    void pendingWorkWithinTheSideLayout_data();
+    void pendingWorkWithinTheSideLayout();
     void bandsLeaveNothingBehind_data();
     void bandsLeaveNothingBehind();
     void selectPressLeavesNoStrayPixel();
@@ -844,6 +846,8 @@ void pendingWork(Board &t, const QString &work, int beganTwips, const std::funct
         b.picSelect_MouseUp(1, 0, 45, 5);
     }
     between();
+    if (work == u"curve")
+        t.drag(QPoint(560, 230), QPoint(530, 250)); // the whole curve moves, its old place toggled off
     if (work != u"selection")
         b.lblColor_MouseDown(12, 1, 0, 0, 0); // navy: the preview is drawn again in the new pen
     if (work == u"polygon")
@@ -894,6 +898,37 @@ void TestDrawingBoard::pendingWorkAcrossALayoutChange()
         QCOMPARE(countColour(r, Red, QRect(540, 100, 41, 41)), 41 * 41);
     }
     QCOMPARE(countColour(r, Back) + countColour(r, Navy) + countColour(r, Red), 745 * 418);
+}
+
+void TestDrawingBoard::pendingWorkWithinTheSideLayout_data()
+{
+    QTest::addColumn<QString>("work");
+    for (const char *work : {"polygon", "curve", "selection"})
+        QTest::newRow(work) << QString::fromLatin1(work);
+}
+
+// Begun and finished in the side layout, a polygon with a vertex beyond the
+// board's edge, a curve across it, or a selection lifted across it and moved
+// further out, stop at that edge like every other tool: inside, the board
+// shows what a full-width board shows; beyond it, in the full layout, what
+// the presenter left there is untouched.
+void TestDrawingBoard::pendingWorkWithinTheSideLayout()
+{
+    QFETCH(QString, work);
+    constexpr int Edge = 558;
+    Board t, ref;
+    t.b.setBoardSize(FullTwips, 6300);
+    t.s().BoxFilled(600, 40, 700, 380, Navy);
+    t.s().BoxFilled(Edge, 200, 744, 210, Red);
+    const QImage kept = t.s().Image().copy(Edge, 0, DrawingBoard::PictureWidth - Edge, DrawingBoard::PictureHeight);
+    pendingWork(t, work, SideTwips, [] {});
+    pendingWork(ref, work, FullTwips, [] {});
+    QCOMPARE(t.s().Image().copy(Edge, 0, kept.width(), kept.height()), kept);
+    QCOMPARE(t.s().Image().copy(0, 0, Edge, DrawingBoard::PictureHeight),
+             ref.s().Image().copy(0, 0, Edge, DrawingBoard::PictureHeight));
+    // The figure does reach the edge.
+    QVERIFY(countColour(t.s(), work == u"selection" ? Red : Navy, QRect(Edge - 4, 0, 4, 418)) > 0);
+    QCOMPARE(t.b.UndoIndex, qint16(1));
 }
 
 void TestDrawingBoard::bandsLeaveNothingBehind_data()
