@@ -13,10 +13,7 @@ void Quillmar_frm::buildCamera()
     m_cameraPanel = std::make_unique<CameraPanel>(
         *PicDraw1, *VideoCap1_back, *m_camera, *m_platform.messages,
         CameraPanelHooks{[this] { checkCamIcon(); }, [this] { Label12_Click(); },
-                         [this] { return m_state.RecordState == RecordStates::Record; },
-                         [this] {
-                             return myWindowMode == u"fullcam" || myWindowMode == u"side" || myWindowMode == u"mix";
-                         }});
+                         [this] { return m_state.RecordState == RecordStates::Record; }});
     CamPreview = [this] { return m_camera->CamPreview(); };
 }
 

@@ -116,9 +116,9 @@ void CameraPanel::LoadCam()
 void CameraPanel::CloseCam()
 {
     m_camera.setCamPreview(false);
-    // Without a picture the camera window is an opaque "no picture" surface:
-    // over media the presenter chose to see alone it would only hide them.
-    m_cameraWindow.setVisible(!m_hooks.layoutShowsCamera || m_hooks.layoutShowsCamera());
+    // The camera window stays on the stage at the rectangle it last had, as
+    // the surface without a picture, until the next layout decides again.
+    m_cameraWindow.show();
     Combo1->clear();
 }
 

@@ -20,9 +20,6 @@ struct CameraPanelHooks {
     std::function<void()> checkCamIcon;   // the no-camera icons follow the preview
     std::function<void()> Label12_Click;  // the "Contrast" caption's camera-window preset
     std::function<bool()> recording;      // RecordState is "record"
-    // Whether the window mode keeps a camera window on the stage; when it
-    // does not, a camera window without a picture stays hidden. Unset: it does.
-    std::function<bool()> layoutShowsCamera;
 };
 
 // The camera panel `PicDraw1`: switch the camera on and off, choose the
@@ -38,7 +35,7 @@ public:
     // the camera window. Throws CameraError when there is no device.
     void LoadCam();
     // Live picture off and the list emptied; the device stays connected and
-    // the camera window on the stage, unless the window mode has none.
+    // the camera window shown on the stage.
     void CloseCam();
 
     void Option6_Click();  // switch on

@@ -3,6 +3,7 @@
 // grabs, and clicks sent through the X server.
 #include "RealProgramFixture.h"
 #include "app/Quillmar_frm.h"
+#include "core/Units.h"
 #include "app/RecorderApp.h"
 #include "audio/mic_frm.h"
 #include "app/frmAbout.h"
@@ -16,6 +17,7 @@
 #include "platform/x11/WindowSystem.h"
 #include "media/SlidesPanel.h"
 #include "platform/widgets/AsxToolbar.h"
+#include "platform/widgets/ExplorerBar.h"
 #include "platform/fakes/widgets/RecordingShell.h"
 #include "platform/fakes/widgets/ScriptedDialogs.h"
 #include "platform/fakes/widgets/ScriptedMessageBoxes.h"
@@ -32,6 +34,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QScopeGuard>
 #include <QVideoWidget>
@@ -87,6 +91,13 @@ void xDrag(QPoint from, QPoint to)
     TestSupport::runCommand("xdotool", {"mouseup", "1"});
 }
 
+// Clicks what the presenter sees of a widget, through the X server.
+void xClickOn(QWidget *widget)
+{
+    QTRY_VERIFY(widget->isVisible());
+    xClick(widget->mapToGlobal(widget->rect().center()));
+}
+
 // How much of a button's own picture the screen shows at its place: the
 // share of its pixels that the screen grab has alike.
 double shownShare(QWidget *button)
@@ -128,6 +139,8 @@ private slots:
     void reviewButtonsAboveTheVideo();
     void reviewPlaysAfterAWebPage();
     void cameraWindowWithoutPicture();
+    void boardWorkStopsAtTheSideEdge_data();
+    void boardWorkStopsAtTheSideEdge();
     void pagesFillTheStage_data();
     void pagesFillTheStage();
     void screenshots();
@@ -363,40 +376,172 @@ void TestWindowsOnScreen::cameraWindowWithoutPicture()
     QCOMPARE(bright, 0);
     QVERIFY(!w.cam_icon_trans->isHidden());
 
-    // Media only, the camera switched on (there is none) and off: the slide
-    // takes the red marker where the presenter drags it.
-    w.Picture26_Click();
-    w.cameraPanel().Option6->click();
-    w.cameraPanel().Option5->click();
+    // The camera in the bottom right corner over the slide, then media only,
+    // the camera switched on (there is none) and off: the camera window shows
+    // again at that corner without a picture, in front of the slide, and the
+    // slide takes the red marker where the presenter drags it beside it.
+    xClickOn(w.findChild<QWidget *>("Picture23"));
+    const QRect corner = twipsRect(8500, 4250, 2600, 1950);
+    QTRY_COMPARE(w.VideoCap1_back->geometry(), corner);
+    xClickOn(w.findChild<QWidget *>("Picture26"));
+    QTRY_VERIFY(w.VideoCap1_back->isHidden());
+    const auto brightIn = [](const QImage &image, const QRect &r) {
+        int n = 0;
+        for (int y = r.top() + 2; y < r.bottom() - 1; ++y)
+            for (int x = r.left() + 2; x < r.right() - 1; ++x) {
+                const QColor c = QColor::fromRgb(image.pixel(x, y));
+                n += std::max({c.red(), c.green(), c.blue()}) > 130;
+            }
+        return n;
+    };
+    QTest::qWait(300);
+    QVERIFY2(brightIn(stageOnScreen(w), corner) > 0, "the slide shows bright in that corner");
+    // The layout closed the menu's camera group: the presenter opens it.
+    xClickOn(w.ebDemo->findGroup("camera")->titleBar());
+    xClickOn(w.cameraPanel().Option6);
+    QTRY_COMPARE(p.messages.shown.size(), 1);
+    xClickOn(w.cameraPanel().Option5);
+    QTRY_VERIFY(w.cameraPanel().Option5->isChecked());
     QVERIFY(!w.CamPreview());
-    w.slidesPanel().pens_TB->click("red");
+    QVERIFY(!w.VideoCap1_back->isHidden());
+    QCOMPARE(w.VideoCap1_back->geometry(), corner);
+    QCOMPARE(w.myWindowMode, QString("full"));
+    QTRY_COMPARE(brightIn(stageOnScreen(w), corner), 0);
+    QCOMPARE(TestSupport::runCommand("xwininfo", {"-id", hexId(w.VideoCap1_back->winId())})
+                 .contains("Map State: IsViewable"),
+             true);
+    xClickOn(w.slidesPanel().pens_TB->buttonWidget("red"));
     QTest::qWait(200);
     const QPoint from = w.slide_img->mapToGlobal(QPoint(100, 300));
-    const QPoint to = w.slide_img->mapToGlobal(QPoint(600, 300));
+    const QPoint to = w.slide_img->mapToGlobal(QPoint(520, 300));
     xDrag(from, to);
-    QTest::qWait(300);
-    const QImage inked = stageOnScreen(w);
     const QPoint origin = w.slide_img->mapTo(w.Picture1, QPoint(0, 0));
-    int red = 0;
-    for (int x = 120; x <= 580; x += 10) {
-        const QColor c = QColor::fromRgb(inked.pixel(origin.x() + x, origin.y() + 300));
-        red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
-    }
+    const auto redOnStroke = [&] {
+        const QImage inked = stageOnScreen(w);
+        int red = 0;
+        for (int x = 120; x <= 500; x += 10) {
+            const QColor c = QColor::fromRgb(inked.pixel(origin.x() + x, origin.y() + 300));
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+        return red;
+    };
+    QTRY_VERIFY2(redOnStroke() >= 35, qPrintable(QString::number(redOnStroke())));
+    QCOMPARE(brightIn(stageOnScreen(w), corner), 0);
     TestSupport::saveScreenGrab(&w, "full-after-camera-off-inked.png");
-    QVERIFY2(red >= 40, qPrintable(QString::number(red)));
+}
+
+void TestWindowsOnScreen::boardWorkStopsAtTheSideEdge_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::newRow("polygon") << int(DrawingBoard::PolygonTool);
+    QTest::newRow("curve") << int(DrawingBoard::Curve);
+    QTest::newRow("selection") << int(DrawingBoard::SelectArea);
+}
+
+// Begun and finished in "Media beside the camera", a polygon whose vertex is
+// dragged out over the camera window, a curve across the board's edge and a
+// selection dragged across it stop at that edge: back in "Media only", the
+// screen shows the board beyond it as the presenter left it there.
+void TestWindowsOnScreen::boardWorkStopsAtTheSideEdge()
+{
+    QFETCH(int, tool);
+    constexpr int Edge = 558; // the side board's width inside its border
+    Program p;
+    Quillmar_frm &w = p.w();
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    xClickOn(w.main_TB->buttonWidget("more"));
+    xClickOn(w.main_TB->buttonWidget("draw"));
+    QTRY_VERIFY(w.picPaint->isVisible());
+    DrawingBoard &board = w.board();
+    auto *scroll = w.ebDemo->findChild<QScrollArea *>();
+    const auto panelItem = [&](const char *name) {
+        auto *item = w.Picture2->findChild<QWidget *>(QString::fromLatin1(name));
+        if (item && scroll)
+            scroll->ensureWidgetVisible(item);
+        return item;
+    };
+    // A board pixel on the screen: the picture starts inside the view's border.
+    const auto at = [&](int x, int y) { return w.picPaint->mapToGlobal(QPoint(x + 1, y + 1)); };
+    const auto boardOnScreen = [&] {
+        const QPoint o = at(0, 0);
+        return w.screen()->grabWindow(0, o.x(), o.y(), 745, 418).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto blackIn = [](const QImage &image, int from, int to) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = from; x < to; ++x)
+                n += (image.pixel(x, y) & 0xffffff) == 0;
+        return n;
+    };
+    QWidget *mediaOnly = w.findChild<QWidget *>("Picture26");
+    QWidget *beside = w.findChild<QWidget *>("Picture4");
+    xClickOn(mediaOnly);
+    QTRY_COMPARE(board.surface().width(), 745);
+
+    // What the presenter keeps beside the side board for the full layout, in
+    // red, and a black stroke for the selection to carry.
+    xClickOn(panelItem("lblColor5"));
+    QTRY_COMPARE(board.lblForeColor, 0x0000FFu);
+    for (int y = 90; y <= 330; y += 30)
+        xDrag(at(570, y), at(735, y));
+    xClickOn(panelItem("lblColor0"));
+    QTRY_COMPARE(board.lblForeColor, 0u);
+    xDrag(at(450, 120), at(530, 120));
+    QTest::qWait(300);
+    const QImage before = boardOnScreen();
+    QCOMPARE(blackIn(before, 540, Edge), 0);
+
+    xClickOn(beside);
+    QTRY_COMPARE(board.surface().width(), Edge);
+    if (tool == DrawingBoard::PolygonTool) {
+        xClickOn(panelItem("optTools12"));
+        QTRY_COMPARE(board.ActiveTool, tool);
+        xClick(at(400, 100));
+        xDrag(at(500, 300), at(700, 150)); // released over the camera window
+        xClick(at(450, 320));
+        QTRY_COMPARE(board.PolygonPoints.size(), 3);
+    } else {
+        // The Curve and Select Area buttons lie below the panel's visible
+        // part, out of the mouse's reach: chosen as their press and click do.
+        board.optTools_MouseDown(tool, 1, 0, 0, 0);
+        board.optTools_Click(tool);
+        if (tool == DrawingBoard::Curve) {
+            xDrag(at(520, 200), at(545, 230));
+            QTRY_VERIFY(board.imgBezier[0].Visible);
+        } else {
+            xDrag(at(440, 80), at(540, 160));
+            QTRY_VERIFY(board.picSelect.Visible);
+            xDrag(at(480, 120), at(560, 120)); // grabbed inside, dropped 80 pixels further right
+            QTRY_COMPARE(board.picSelect.Left, 441 + 80);
+        }
+    }
+    // Choosing the Pencil finishes the work.
+    xClickOn(panelItem("optTools4"));
+    QTRY_COMPARE(board.ActiveTool, int(DrawingBoard::Pencil));
+    QVERIFY(!board.PolygonActive && !board.imgBezier[0].Visible && !board.picSelect.Visible);
+
+    xClickOn(mediaOnly);
+    QTRY_COMPARE(board.surface().width(), 745);
+    const auto changedBeyond = [&](const QImage &now) {
+        int n = 0;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = Edge; x < now.width(); ++x)
+                n += now.pixel(x, y) != before.pixel(x, y);
+        return n;
+    };
+    QImage after;
+    QTRY_COMPARE((after = boardOnScreen(), changedBeyond(after)), 0);
+    // The figure itself reaches the edge.
+    QVERIFY(blackIn(after, 540, Edge) > 0);
+    TestSupport::saveScreenGrab(&w, QStringLiteral("board-side-edge-%1.png").arg(QTest::currentDataTag()));
 }
 
 namespace {
 
 const QColor WebPageColour(0, 150, 80);
 const QColor PlayerPageColour(190, 40, 140);
-
-// Clicks what the presenter sees of a widget, through the X server.
-void xClickOn(QWidget *widget)
-{
-    QTRY_VERIFY(widget->isVisible());
-    xClick(widget->mapToGlobal(widget->rect().center()));
-}
 
 } // namespace
 
