@@ -394,8 +394,7 @@ void TestWindowsOnScreen::cameraWindowWithoutPicture()
             }
         return n;
     };
-    QTest::qWait(300);
-    QVERIFY2(brightIn(stageOnScreen(w), corner) > 0, "the slide shows bright in that corner");
+    QTRY_VERIFY2(brightIn(stageOnScreen(w), corner) > 0, "the slide shows bright in that corner");
     // The layout closed the menu's camera group: the presenter opens it.
     xClickOn(w.ebDemo->findGroup("camera")->titleBar());
     xClickOn(w.cameraPanel().Option6);
@@ -468,6 +467,15 @@ void TestWindowsOnScreen::boardWorkStopsAtTheSideEdge()
         const QPoint o = at(0, 0);
         return w.screen()->grabWindow(0, o.x(), o.y(), 745, 418).toImage().convertToFormat(QImage::Format_RGB32);
     };
+    // Pixels where the screen differs from the board's picture.
+    const auto unlikeBoard = [&](const QImage &shown) {
+        const QImage &picture = board.surface().Image();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                n += (shown.pixel(x, y) & 0xffffff) != (picture.pixel(x, y) & 0xffffff);
+        return n;
+    };
     const auto blackIn = [](const QImage &image, int from, int to) {
         int n = 0;
         for (int y = 0; y < image.height(); ++y)
@@ -489,8 +497,11 @@ void TestWindowsOnScreen::boardWorkStopsAtTheSideEdge()
     xClickOn(panelItem("lblColor0"));
     QTRY_COMPARE(board.lblForeColor, 0u);
     xDrag(at(450, 120), at(530, 120));
-    QTest::qWait(300);
-    const QImage before = boardOnScreen();
+    QTRY_COMPARE(board.surface().GetPixel(530, 120), qint64(0));
+    for (int y = 90; y <= 330; y += 30)
+        QCOMPARE(board.surface().GetPixel(735, y), qint64(0x0000FF));
+    QImage before;
+    QTRY_COMPARE((before = boardOnScreen(), unlikeBoard(before)), 0);
     QCOMPARE(blackIn(before, 540, Edge), 0);
 
     xClickOn(beside);
@@ -532,7 +543,8 @@ void TestWindowsOnScreen::boardWorkStopsAtTheSideEdge()
         return n;
     };
     QImage after;
-    QTRY_COMPARE((after = boardOnScreen(), changedBeyond(after)), 0);
+    QTRY_COMPARE((after = boardOnScreen(), unlikeBoard(after)), 0);
+    QCOMPARE(changedBeyond(after), 0);
     // The figure itself reaches the edge.
     QVERIFY(blackIn(after, 540, Edge) > 0);
     TestSupport::saveScreenGrab(&w, QStringLiteral("board-side-edge-%1.png").arg(QTest::currentDataTag()));
