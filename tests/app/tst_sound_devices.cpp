@@ -235,8 +235,6 @@ public:
         m_process.kill();
         m_process.waitForFinished();
     }
-    bool hearing() const { return !m_bytes.isEmpty(); }
-
     // Seconds on the clock at which a sound begins after at least 0.3 s of
     // quiet, in 5 ms steps.
     QList<double> onsets() const
@@ -346,10 +344,12 @@ void TestSoundDevices::microphoneGoneBeforeRecord()
     QCOMPARE(p.state(), QString(RecordStates::Stop));
     QCOMPARE(p.texts().size(), 2);
     QCOMPARE(p.texts().last(), QStringLiteral("Congratulations!\r\rYour video presentation has been saved successfully!"));
+    // The tone at the input's 40 % (0.4 cubed of its 0.21), not at the full
+    // level its feed's monitor has.
     const std::vector<double> levels = soundLevels(bare, 0.5);
     QVERIFY2(levels.size() >= 4, qPrintable(levelsText(levels)));
     for (size_t i = 1; i + 1 < levels.size(); ++i)
-        QVERIFY2(levels[i] > 0.05, qPrintable(levelsText(levels)));
+        QVERIFY2(levels[i] > 0.008 && levels[i] < 0.03, qPrintable(levelsText(levels)));
 }
 
 void TestSoundDevices::microphoneGoneMidTake_data()
@@ -526,13 +526,24 @@ void TestSoundDevices::fourBeepsAfterARestart()
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<MonitorListener> monitor;
+    QString outputs;
     auto restart = [&] {
         server.restart();
         QVERIFY(server.ready());
         QVERIFY(server.pactl({QStringLiteral("set-source-volume"), QStringLiteral("test_microphone"),
                               QStringLiteral("100%")}));
         monitor = std::make_unique<MonitorListener>(server.address(), clock);
-        QTRY_VERIFY_WITH_TIMEOUT(monitor->hearing(), 2000);
+        // Recording once its stream is there; the first sound comes later.
+        QTRY_VERIFY_WITH_TIMEOUT(server.pactl({QStringLiteral("list"), QStringLiteral("short"),
+                                               QStringLiteral("source-outputs")},
+                                              &outputs)
+                                     && !outputs.trimmed().isEmpty(),
+                                 2000);
+        // A fresh null sink renders its first two seconds ahead, at once, so
+        // that a sound played within them shows at their end; suspended and
+        // woken, it renders in the listener's small blocks from now on.
+        QVERIFY(server.pactl({QStringLiteral("suspend-sink"), QStringLiteral("test_speakers"), QStringLiteral("1")}));
+        QVERIFY(server.pactl({QStringLiteral("suspend-sink"), QStringLiteral("test_speakers"), QStringLiteral("0")}));
     };
     if (!duringCountdown) {
         restart();
@@ -545,7 +556,7 @@ void TestSoundDevices::fourBeepsAfterARestart()
     if (duringCountdown) {
         restart();
         const double heardFrom = clock.nsecsElapsed() / 1e9 - recordAt;
-        QVERIFY2(heardFrom < 0.9, qPrintable(QStringLiteral("the monitor was heard from %1 s on").arg(heardFrom)));
+        QVERIFY2(heardFrom < 0.9, qPrintable(QStringLiteral("the monitor was recorded from %1 s on").arg(heardFrom)));
     }
     QTRY_COMPARE_WITH_TIMEOUT(p.state(), QString(RecordStates::Record), 10000);
     QTest::qWait(300);
