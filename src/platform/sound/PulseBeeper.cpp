@@ -143,7 +143,8 @@ void PulseBeeper::Beep(int frequencyHz, int durationMs)
     if (frequencyHz <= 0 || durationMs <= 0)
         return;
     m_connection.lock();
-    if (m_shared->unanswered != 0) {
+    pa_mainloop_api *api = m_connection.apiLocked(); // none without a main loop
+    if (!api || m_shared->unanswered != 0) {
         m_connection.unlock();
         return;
     }
@@ -151,7 +152,7 @@ void PulseBeeper::Beep(int frequencyHz, int durationMs)
     t->shared = m_shared;
     t->samples = toneSamples(frequencyHz, durationMs);
     t->asked = std::chrono::steady_clock::now();
-    t->api = m_connection.apiLocked();
+    t->api = api;
     ++m_shared->unanswered;
     struct timeval when;
     pa_gettimeofday(&when);

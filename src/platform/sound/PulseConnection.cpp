@@ -164,8 +164,11 @@ void PulseConnection::whenReadyLocked(std::function<void(pa_context *)> then)
         then(c);
         return;
     }
+    // Not even begun (the server hung a moment ago), or refused at once.
+    if (m_context && !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
+        dropContextLocked();
     if (!m_context) {
-        then(nullptr); // not even begun: the server hung a moment ago
+        then(nullptr);
         return;
     }
     m_whenReady.append(std::move(then));
