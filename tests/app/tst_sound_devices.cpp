@@ -384,6 +384,11 @@ void TestSoundDevices::microphoneGoneMidTake()
                        QStringLiteral("source_name=other_input"), QStringLiteral("master=test_speakers.monitor")},
                       nullptr));
         QTRY_VERIFY_WITH_TIMEOUT(sourceListed(pactl, QStringLiteral("other_input")), 3000);
+        // The session manager links the sources and names the default one.
+        QString info;
+        QTRY_VERIFY2_WITH_TIMEOUT(pactl({QStringLiteral("info")}, &info)
+                                      && info.contains(QStringLiteral("Default Source: test_microphone")),
+                                  qPrintable(QStringLiteral("WirePlumber does not run: ") + info), 3000);
     } else {
         pulse = std::make_unique<PrivatePulseServer>(modules);
         QVERIFY(pulse->ready());
