@@ -552,6 +552,8 @@ void TestSoundDevices::fourBeepsAfterARestart()
     };
     if (!duringCountdown) {
         restart();
+        if (QTest::currentTestFailed())
+            return;
         QTest::qWait(500); // the program has seen its connection go
     }
     const double recordAt = clock.nsecsElapsed() / 1e9;
@@ -560,6 +562,8 @@ void TestSoundDevices::fourBeepsAfterARestart()
     QVERIFY(p.app->controller().countDown_tmr2->isActive());
     if (duringCountdown) {
         restart();
+        if (QTest::currentTestFailed())
+            return;
         const double heardFrom = clock.nsecsElapsed() / 1e9 - recordAt;
         QVERIFY2(heardFrom < 0.9, qPrintable(QStringLiteral("the monitor was recorded from %1 s on").arg(heardFrom)));
     }
