@@ -247,9 +247,9 @@ QString RecorderApp::micLevelCaption()
     return micWindow().lblVolPer->text();
 }
 
-bool RecorderApp::microphoneFound()
+QString RecorderApp::microphoneMissing()
 {
-    return micWindow().microphoneFound();
+    return micWindow().microphoneMissing();
 }
 
 void RecorderApp::setCountdownPicture(const QString &path)

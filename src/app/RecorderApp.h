@@ -96,7 +96,7 @@ public:
     void LoadSlide() override;
     void XMLSlideFinish() override;
     QString micLevelCaption() override;
-    bool microphoneFound() override;
+    QString microphoneMissing() override;
     void showMicWindowModal();
     void setCountdownPicture(const QString &path) override;
     void setCountdownVisible(bool visible) override;

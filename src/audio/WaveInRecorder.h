@@ -47,6 +47,8 @@ public:
     qint32 MixerLineType(qint32 index = -1);
     qint32 MixerLineVolume();
     void setMixerLineVolume(qint32 value);
+    // Whether the sound system hung at the last question (see Mixer).
+    bool soundSystemHung() { return m_mixer.soundSystemHung(); }
 
 signals:
     // A filled capture buffer: its whole sample array and the bytes the

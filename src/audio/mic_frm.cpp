@@ -87,17 +87,29 @@ QString mic_frm::volumePercent(qint64 value, int maximum)
     return QString::number(percent) + u'%';
 }
 
+void mic_frm::Form_Load()
+{
+    fillDevices(deviceNames(), 0);
+}
+
+QStringList mic_frm::deviceNames()
+{
+    QStringList names;
+    const qint32 count = m_recorder->DeviceCount();
+    for (qint32 i = 0; i < count; ++i)
+        names << m_recorder->DeviceName(i);
+    return names;
+}
+
 // A list filled here starts with no selection, so that setting the
 // selection afterwards is a change that runs the list's handler, as a
 // presenter's pick does.
-void mic_frm::Form_Load()
+void mic_frm::fillDevices(const QStringList &names, int position)
 {
     {
         const QSignalBlocker block(cboDev);
         cboDev->clear();
-        const qint32 count = m_recorder->DeviceCount();
-        for (qint32 i = 0; i < count; ++i)
-            cboDev->addItem(m_recorder->DeviceName(i));
+        cboDev->addItems(names);
         cboDev->setCurrentIndex(-1);
     }
     if (cboDev->count() == 0) {
@@ -105,7 +117,27 @@ void mic_frm::Form_Load()
         return;
     }
     cboDev->setPlaceholderText(QString());
-    cboDev->setCurrentIndex(0);
+    cboDev->setCurrentIndex(position);
+}
+
+// Devices come and go while the window is hidden. The presenter's device
+// stays chosen, with its line and level as last shown, while the server
+// still has it where the list shows it; otherwise the list is read again and
+// keeps that device if it is still there elsewhere, else shows the first
+// one, as a fresh load does. A device that went is not selected again, so
+// nothing is said about it.
+void mic_frm::refreshDevices()
+{
+    const QStringList now = deviceNames();
+    QStringList shown;
+    for (int i = 0; i < cboDev->count(); ++i)
+        shown << cboDev->itemText(i);
+    const int chosen = cboDev->currentIndex();
+    if (!now.isEmpty() && now == shown && chosen >= 0 && m_recorder->SelectedDevice() == chosen
+        && m_recorder->MixerLineCount() > 0)
+        return;
+    const QString keep = chosen >= 0 ? cboDev->itemText(chosen) : QString();
+    fillDevices(now, qMax(0, now.indexOf(keep)));
 }
 
 void mic_frm::cboDev_Click()
@@ -176,8 +208,10 @@ void mic_frm::Command1_Click()
 void mic_frm::showNoLine(bool noDevice)
 {
     // An empty device list shows its placeholder: the presenter reads why
-    // the lists are empty.
-    cboDev->setPlaceholderText(noDevice ? noMicrophone() : QString());
+    // the lists are empty (no device, or a server that does not answer).
+    cboDev->setPlaceholderText(!noDevice                         ? QString()
+                               : m_recorder->soundSystemHung() ? noAnswer()
+                                                               : noMicrophone());
     {
         const QSignalBlocker block(sldVol);
         sldVol->setValue(0);
@@ -186,11 +220,12 @@ void mic_frm::showNoLine(bool noDevice)
     lblVolPer->setText(volumePercent(0, sldVol->maximum()));
 }
 
-bool mic_frm::microphoneFound()
+QString mic_frm::microphoneMissing()
 {
-    if (cboDev->count() == 0)
-        Form_Load();
-    return cboDev->count() > 0;
+    refreshDevices();
+    if (cboDev->count() > 0)
+        return {};
+    return m_recorder->soundSystemHung() ? noAnswer() : noMicrophone();
 }
 
 QWidget *mic_frm::messageParent()
@@ -202,8 +237,7 @@ void mic_frm::ShowModal(QWidget *owner)
 {
     if (isVisible())
         hide();
-    if (cboDev->count() == 0)
-        Form_Load();
+    refreshDevices();
     // Owned by `owner` for the window system only (kept above it, centred on
     // it); the window's lifetime stays with its holder.
     m_owner = owner;

@@ -44,10 +44,14 @@ public:
 
     WaveInRecorder *clsRecorder() const { return m_recorder.get(); }
 
-    // Whether there is a microphone to record from. A window that found none
-    // looks again first, so that one plugged in since is taken.
-    bool microphoneFound();
+    // Why there is no microphone to record from ("No microphone was found."
+    // or "The sound server does not answer."); empty when there is one. The
+    // window looks at the sound server's devices afresh first (see
+    // refreshDevices), so that the level and the device it gives are those
+    // of now.
+    QString microphoneMissing();
     static QString noMicrophone() { return QStringLiteral("No microphone was found."); }
+    static QString noAnswer() { return QStringLiteral("The sound server does not answer."); }
 
     // "37%" for a slider value: the fraction cut off, never rounded up, so a
     // level just under 90 per cent never reads 90.
@@ -71,6 +75,9 @@ private slots:
 
 private:
     void Form_Load();
+    void fillDevices(const QStringList &names, int position);
+    void refreshDevices();
+    QStringList deviceNames();
     void showNoLine(bool noDevice);
     QWidget *messageParent();
 

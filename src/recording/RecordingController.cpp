@@ -37,8 +37,8 @@ void RecordingController::GoRecord()
 
     // Without a microphone the level reads 0 and asking to adjust it leads
     // nowhere; the presenter decides instead whether a silent video will do.
-    if (!m_host.microphoneFound()) {
-        const MsgResult answer = m_host.messages().MsgBox(m_host.mainWindow(), noMicrophoneQuestion(),
+    if (const QString missing = m_host.microphoneMissing(); !missing.isEmpty()) {
+        const MsgResult answer = m_host.messages().MsgBox(m_host.mainWindow(), noMicrophoneQuestion(missing),
                                                           MsgButtons::YesNo, MsgIcon::Exclamation,
                                                           QStringLiteral("Vantorel"), MsgResult::No);
         if (answer != MsgResult::Yes)

@@ -50,7 +50,11 @@ public:
 
     static QString recordingStopped(const QString &reason);
     static QString soundMissing(const QString &reason);
-    static QString noMicrophoneQuestion() { return QStringLiteral("No microphone was found. Record without sound?"); }
+    // "No microphone was found. Record without sound?"
+    static QString noMicrophoneQuestion(const QString &why = QStringLiteral("No microphone was found."))
+    {
+        return why + QStringLiteral(" Record without sound?");
+    }
 
 private:
     void captureDidNotStart(const QString &why);

@@ -38,9 +38,11 @@ public:
     // The microphone window: its level caption (reading it loads the window)
     // and showing it modally.
     virtual QString micLevelCaption() = 0;
-    // Whether the microphone window has a microphone to record from (asking
-    // loads the window, as reading the caption does).
-    virtual bool microphoneFound() = 0;
+    // Why the microphone window has no microphone to record from, in a
+    // sentence ("No microphone was found."); empty when it has one. Asking
+    // loads the window, as reading the caption does, and has it look at the
+    // sound server's devices as they are now.
+    virtual QString microphoneMissing() = 0;
     virtual void showMicWindow() = 0;
 
     // The countdown picture beside the stage, and the side layout's

@@ -370,10 +370,11 @@ void TestRecordingFailures::soundServerStoppedAtTheStart_data()
 }
 
 // A sound server that takes connections and never answers (SIGSTOP) before
-// Record: the countdown keeps its five seconds, the capture starts at its
-// end without the window standing still, and the presenter is told once that
-// the recording has no sound. With the server answering, the same start has
-// its sound and says nothing.
+// Record: Record asks whether to record without sound, the countdown keeps
+// its five seconds, the capture starts at its end without the window
+// standing still, and the presenter is told once that the recording has no
+// sound. With the server answering, the same start has its sound and says
+// nothing.
 void TestRecordingFailures::soundServerStoppedAtTheStart()
 {
     QFETCH(bool, stopped);
@@ -400,7 +401,7 @@ void TestRecordingFailures::soundServerStoppedAtTheStart()
     watch.setTimerType(Qt::PreciseTimer);
     QElapsedTimer fromRecord;
     QObject::connect(&watch, &QTimer::timeout, [&] { longestStall = qMax(longestStall, sinceTick.restart()); });
-    p.messages.answers << MsgResult::No; // should the level check ask, record anyway
+    p.messages.answers << (stopped ? MsgResult::Yes : MsgResult::No); // record, without sound if need be
     fromRecord.start();
     p.w().main_TB_ButtonClick(QStringLiteral("record"));
     // Watched from the countdown's first picture on.
@@ -425,6 +426,7 @@ void TestRecordingFailures::soundServerStoppedAtTheStart()
     QVERIFY2(qAbs(startedAt - 5000) <= 300, qPrintable(QStringLiteral("the capture started at %1 ms").arg(startedAt)));
     QVERIFY2(longestStall < 200, qPrintable(QStringLiteral("the window stood still %1 ms").arg(longestStall)));
     if (stopped) {
+        QCOMPARE(told.first(), QStringLiteral("The sound server does not answer. Record without sound?"));
         QVERIFY2(missing.size() == 1, qPrintable(told.join(QStringLiteral(" | "))));
         QCOMPARE(missing[0], RecordingController::soundMissing(
                                  QStringLiteral("The sound server does not answer: the recording has no sound.")));

@@ -141,7 +141,7 @@ struct Program {
         c.waveIn = &fakeWaveIn;
         c.hotKeys = &hotKeys;
         if (!soundServer.isEmpty()) {
-            pulse = std::make_unique<PulseConnection>(soundServer, 2000);
+            pulse = std::make_unique<PulseConnection>(soundServer); // waits as long as main()'s
             pulseMixer = std::make_unique<PulseMixer>(*pulse);
             pulseWaveIn = std::make_unique<PulseWaveIn>(*pulse);
             beeper = std::make_unique<PulseBeeper>(*pulse);
@@ -353,13 +353,15 @@ void TestRecordingRoad::secondRecordingCountsFromZero()
 void TestRecordingRoad::countdownTakesFiveSeconds_data()
 {
     QTest::addColumn<bool>("serverStopped");
-    QTest::addColumn<QString>("level"); // the microphone's, set with pactl: neither asks
+    QTest::addColumn<QString>("level"); // the microphone's, set with pactl: not asked about
     QTest::newRow("sound server answering, microphone at 90%") << false << "90%";
     QTest::newRow("sound server stopped (SIGSTOP)") << true << "100%";
 }
 
 // With the real sound server: the four beeps never hold the window, so the
-// countdown takes its five seconds, each digit its own second.
+// countdown takes its five seconds, each digit its own second. A stopped
+// server is asked about once, at Record, and the presenter records without
+// sound.
 void TestRecordingRoad::countdownTakesFiveSeconds()
 {
     QFETCH(bool, serverStopped);
@@ -386,8 +388,6 @@ void TestRecordingRoad::countdownTakesFiveSeconds()
     QList<QPair<qint64, int>> digits;
     QElapsedTimer fromRecord;
     fromRecord.start();
-    sinceTick.start();
-    watch.start(5);
     QTimer sampler;
     const auto sample = [&] {
         const int value = p.app->controller().CountdownValue;
@@ -396,7 +396,14 @@ void TestRecordingRoad::countdownTakesFiveSeconds()
     };
     QObject::connect(&sampler, &QTimer::timeout, sample);
     sampler.start(5);
+    const QString question = QStringLiteral("The sound server does not answer. Record without sound?");
+    if (serverStopped)
+        p.messages.answers << MsgResult::Yes;
     p.w().main_TB_ButtonClick(QStringLiteral("record"));
+    // Watched from the countdown's first picture on: Record itself asks the
+    // server, which a stopped one lets wait its 100 ms.
+    sinceTick.start();
+    watch.start(5);
     QTRY_COMPARE_WITH_TIMEOUT(p.state().RecordState, QString(RecordStates::Record), 10000);
     const qint64 length = fromRecord.elapsed() - p.engine->sinceStart.elapsed();
     // The last digit and the capture start come in one tick, which may end
@@ -418,7 +425,7 @@ void TestRecordingRoad::countdownTakesFiveSeconds()
     for (int i = 1; i < digits.size(); ++i)
         QVERIFY2(qAbs(digits[i].first - 1000 * i) <= 300,
                  qPrintable(QStringLiteral("digit %1 at %2 ms").arg(digits[i].second).arg(digits[i].first)));
-    QVERIFY(p.messages.shown.isEmpty());
+    QCOMPARE(p.texts(), serverStopped ? QStringList{question} : QStringList{});
 }
 
 // A Resume the engine refuses tells the presenter why; the recording stays

@@ -153,7 +153,7 @@ void TestPulseServer::nothingToRecordFrom()
     QCOMPARE(w.lblVolPer->text(), QStringLiteral("0%"));
     QCOMPARE(w.cboDev->placeholderText(), mic_frm::noMicrophone());
     QVERIFY(!w.sldVol->isEnabled()); // no level to set
-    QVERIFY(!w.microphoneFound());
+    QCOMPARE(w.microphoneMissing(), mic_frm::noMicrophone());
     QVERIFY(program.messages.shown.isEmpty());
     if (!sound.server)
         return;
@@ -164,7 +164,7 @@ void TestPulseServer::nothingToRecordFrom()
     QVERIFY(server->pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
                            QStringLiteral("source_name=test_microphone")}));
     QVERIFY(server->pactl({"set-source-volume", "test_microphone", "45%"}));
-    QVERIFY(w.microphoneFound());
+    QCOMPARE(w.microphoneMissing(), QString());
     QCOMPARE(w.cboDev->count(), 1);
     QCOMPARE(w.cboDev->currentIndex(), 0);
     QVERIFY(w.sldVol->isEnabled());
@@ -174,7 +174,7 @@ void TestPulseServer::nothingToRecordFrom()
 
 // A server that stops answering (here: stopped with SIGSTOP) costs one
 // timeout; the requests after it fail at once until the server is tried
-// again later.
+// again later. A window loaded meanwhile says why it has no device.
 void TestPulseServer::hungServerDoesNotHang()
 {
     PrivatePulseServer server({NullSource});
@@ -197,6 +197,8 @@ void TestPulseServer::hungServerDoesNotHang()
     QVERIFY2(elapsed < 5000, qPrintable(QStringLiteral("took %1 ms").arg(elapsed)));
     QCOMPARE(w.lblVolPer->text(), QStringLiteral("3%"));
     QCOMPARE(second.cboDev->count(), 0);
+    QCOMPARE(second.cboDev->placeholderText(), mic_frm::noAnswer());
+    QCOMPARE(second.microphoneMissing(), mic_frm::noAnswer());
     QCOMPARE(program.messages.shown.size(), 1); // the device choice could not open the mixer
     QCOMPARE(program.messages.shown[0].text, QStringLiteral("Couldn't select device!"));
 }

@@ -67,7 +67,7 @@ public:
             f.write("<slides>\r\n</slides>\r\n");
     }
     QString micLevelCaption() override { return micLevel; }
-    bool microphoneFound() override { return micFound; }
+    QString microphoneMissing() override { return micFound ? QString() : QStringLiteral("No microphone was found."); }
     void showMicWindow() override { events << QStringLiteral("mic window"); }
     void setCountdownPicture(const QString &path) override { picture = QFileInfo(path).fileName(); }
     void setCountdownVisible(bool visible) override { pictureShown = visible; }

@@ -14,7 +14,9 @@ public:
 
 // Plays on the program's own connection to the server, without waiting for
 // it: the caller's thread only hands the tone over. A server that doesn't
-// answer a tone within two seconds gets no further tones until it does.
+// answer a tone within two seconds gets no further tones until it does. A
+// tone asked for while there is no connection (the server restarted since
+// the last one) starts the connection and plays once it is ready.
 class PulseBeeper : public Beeper {
 public:
     explicit PulseBeeper(PulseConnection &connection);

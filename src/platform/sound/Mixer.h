@@ -72,6 +72,9 @@ public:
     virtual ~Mixer() = default;
 
     virtual int waveInGetNumDevs() = 0;
+    // Whether the sound system took the last question and never answered it
+    // (a hung server): it then has no devices either, but for another reason.
+    virtual bool soundSystemHung() { return false; }
     // False (caps untouched) when the device index is refused.
     virtual bool waveInGetDevCaps(int device, WaveInCaps &caps) = 0;
 

@@ -4,6 +4,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,10 @@ namespace {
 
 constexpr int Rate = 44100;
 constexpr pa_usec_t AnswerTimeoutUs = 2 * PA_USEC_PER_SEC;
+// A tone that waits for the connection to come back (after a server
+// restart, the first request only starts it) plays if it can start within
+// half a countdown tick; later it would sound with the next one.
+constexpr auto MaxConnectWait = std::chrono::milliseconds(500);
 
 // One tone on its way: lives until its stream has ended, one way or another.
 struct Tone {
@@ -24,6 +29,7 @@ struct Tone {
     pa_stream *stream = nullptr;
     pa_time_event *deadline = nullptr;
     std::vector<int16_t> samples;
+    std::chrono::steady_clock::time_point asked;
     bool answered = false;
     bool expired = false;
 
@@ -41,8 +47,10 @@ void finish(Tone *t)
     t->markAnswered();
     if (t->deadline)
         t->api->time_free(t->deadline);
-    pa_stream_set_state_callback(t->stream, nullptr, nullptr);
-    pa_stream_unref(t->stream);
+    if (t->stream) {
+        pa_stream_set_state_callback(t->stream, nullptr, nullptr);
+        pa_stream_unref(t->stream);
+    }
     delete t;
 }
 
@@ -83,6 +91,27 @@ void deadlinePassed(pa_mainloop_api *api, pa_time_event *e, const struct timeval
     t->expired = true;
 }
 
+// With the connection lock held, once the connection is ready (null: none).
+void startTone(Tone *t, pa_context *c)
+{
+    if (!c || t->expired || std::chrono::steady_clock::now() - t->asked > MaxConnectWait) {
+        finish(t);
+        return;
+    }
+    const pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, 1};
+    t->stream = pa_stream_new(c, "Countdown", &spec, nullptr);
+    if (!t->stream) {
+        finish(t);
+        return;
+    }
+    // Room for the whole tone: it is written in one piece.
+    const uint32_t bytes = uint32_t(t->samples.size() * sizeof(int16_t));
+    const pa_buffer_attr attr{uint32_t(-1), bytes, uint32_t(-1), uint32_t(-1), uint32_t(-1)};
+    pa_stream_set_state_callback(t->stream, stateChanged, t);
+    if (pa_stream_connect_playback(t->stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0)
+        finish(t);
+}
+
 std::vector<int16_t> toneSamples(int frequencyHz, int durationMs)
 {
     const int frames = Rate * durationMs / 1000;
@@ -113,40 +142,22 @@ void PulseBeeper::Beep(int frequencyHz, int durationMs)
 {
     if (frequencyHz <= 0 || durationMs <= 0)
         return;
+    m_connection.lock();
+    pa_mainloop_api *api = m_connection.apiLocked(); // none without a main loop
+    if (!api || m_shared->unanswered != 0) {
+        m_connection.unlock();
+        return;
+    }
     auto *t = new Tone;
     t->shared = m_shared;
     t->samples = toneSamples(frequencyHz, durationMs);
-
-    m_connection.lock();
-    pa_context *c = m_shared->unanswered == 0 ? m_connection.readyContextLocked() : nullptr;
-    if (!c) {
-        m_connection.unlock();
-        delete t;
-        return;
-    }
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, 1};
-    t->stream = pa_stream_new(c, "Countdown", &spec, nullptr);
-    if (!t->stream) {
-        m_connection.unlock();
-        delete t;
-        return;
-    }
-    // Room for the whole tone: it is written in one piece.
-    const uint32_t bytes = uint32_t(t->samples.size() * sizeof(int16_t));
-    const pa_buffer_attr attr{uint32_t(-1), bytes, uint32_t(-1), uint32_t(-1), uint32_t(-1)};
-    pa_stream_set_state_callback(t->stream, stateChanged, t);
-    if (pa_stream_connect_playback(t->stream, nullptr, &attr, PA_STREAM_NOFLAGS, nullptr, nullptr) < 0) {
-        pa_stream_set_state_callback(t->stream, nullptr, nullptr);
-        pa_stream_unref(t->stream);
-        m_connection.unlock();
-        delete t;
-        return;
-    }
+    t->asked = std::chrono::steady_clock::now();
+    t->api = api;
     ++m_shared->unanswered;
-    t->api = m_connection.apiLocked();
     struct timeval when;
     pa_gettimeofday(&when);
     pa_timeval_add(&when, AnswerTimeoutUs);
     t->deadline = t->api->time_new(t->api, &when, deadlinePassed, t);
+    m_connection.whenReadyLocked([t](pa_context *c) { startTone(t, c); });
     m_connection.unlock();
 }

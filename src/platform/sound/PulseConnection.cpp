@@ -120,6 +120,7 @@ bool PulseConnection::waitLocked(const std::function<bool()> &done)
     if (done())
         return true;
     m_sinceHang.start();
+    m_hung = true;
     dropContextLocked();
     return false;
 }
@@ -132,6 +133,53 @@ void PulseConnection::dropContextLocked()
     pa_context_disconnect(m_context);
     pa_context_unref(m_context);
     m_context = nullptr;
+    settleWaitersLocked(nullptr);
+}
+
+void PulseConnection::contextChangedLocked()
+{
+    signalLocked();
+    const pa_context_state_t s = pa_context_get_state(m_context);
+    if (s == PA_CONTEXT_READY) {
+        m_hung = false;
+        settleWaitersLocked(m_context);
+    } else if (!PA_CONTEXT_IS_GOOD(s)) {
+        m_hung = false; // refused or gone: there is no server, it did not hang
+        settleWaitersLocked(nullptr);
+    }
+}
+
+void PulseConnection::settleWaitersLocked(pa_context *ready)
+{
+    // A waiter may ask again; it joins the next round.
+    QVector<std::function<void(pa_context *)>> waiters;
+    waiters.swap(m_whenReady);
+    for (const auto &then : waiters)
+        then(ready);
+}
+
+void PulseConnection::whenReadyLocked(std::function<void(pa_context *)> then)
+{
+    if (pa_context *c = readyContextLocked()) {
+        then(c);
+        return;
+    }
+    // Not even begun (the server hung a moment ago), or refused at once.
+    if (m_context && !PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)))
+        dropContextLocked();
+    if (!m_context) {
+        then(nullptr);
+        return;
+    }
+    m_whenReady.append(std::move(then));
+}
+
+bool PulseConnection::serverHung()
+{
+    lock();
+    const bool hung = m_hung;
+    unlock();
+    return hung;
 }
 
 bool PulseConnection::beginConnectLocked()
@@ -142,7 +190,8 @@ bool PulseConnection::beginConnectLocked()
     if (!m_context)
         return false;
     pa_context_set_state_callback(
-        m_context, [](pa_context *, void *self) { static_cast<PulseConnection *>(self)->signalLocked(); }, this);
+        m_context, [](pa_context *, void *self) { static_cast<PulseConnection *>(self)->contextChangedLocked(); },
+        this);
     if (pa_context_connect(m_context, m_server.isEmpty() ? nullptr : m_server.constData(), PA_CONTEXT_NOAUTOSPAWN,
                            nullptr)
         < 0) {

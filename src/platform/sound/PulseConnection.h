@@ -39,6 +39,9 @@ public:
     virtual bool source(const QByteArray &name, PulseSource &out) = 0;
     virtual bool setSourcePort(const QByteArray &name, const QByteArray &port) = 0;
     virtual bool setSourceVolume(const QByteArray &name, const QVector<uint32_t> &volume) = 0;
+    // Whether the last request failed because the server took it and never
+    // answered (stopped, or hung), rather than because there is none.
+    virtual bool serverHung() { return false; }
 };
 
 // One connection to a PulseAudio (or PipeWire-Pulse) server on a threaded
@@ -48,11 +51,15 @@ public:
 // so that a hung server costs one timeout, not one per request. A server
 // that refuses the connection is tried again at the next request (that
 // costs nothing). The server is never started on demand.
+//
+// The timeout is the one the capture engine allows the server at a start: a
+// server that answers takes a few milliseconds.
 class PulseConnection : public PulseSourceAccess {
 public:
     // `server`: a server address as libpulse takes it; empty for the usual
     // lookup (PULSE_SERVER, then the user's socket).
-    explicit PulseConnection(QByteArray server = {}, int timeoutMs = 2000);
+    explicit PulseConnection(QByteArray server = {}, int timeoutMs = DefaultTimeoutMs);
+    static constexpr int DefaultTimeoutMs = 100;
     ~PulseConnection() override;
     PulseConnection(const PulseConnection &) = delete;
     PulseConnection &operator=(const PulseConnection &) = delete;
@@ -61,6 +68,7 @@ public:
     bool source(const QByteArray &name, PulseSource &out) override;
     bool setSourcePort(const QByteArray &name, const QByteArray &port) override;
     bool setSourceVolume(const QByteArray &name, const QVector<uint32_t> &volume) override;
+    bool serverHung() override;
 
     // For streams. lock()/unlock() guard every use of the context;
     // connectLocked() gives a ready context or null; waitLocked() waits with
@@ -73,6 +81,11 @@ public:
     // connecting when no connection is under way.
     pa_context *readyContextLocked();
     pa_mainloop_api *apiLocked();
+    // Never waits: runs `then` with the ready context, at once when there is
+    // one, else once the connection under way (begun here when none is) is
+    // ready; with null when it fails, is dropped, or can't even begin. `then`
+    // runs with the lock held, on the caller's thread or the main loop's.
+    void whenReadyLocked(std::function<void(pa_context *)> then);
     bool waitLocked(const std::function<bool()> &done);
     // Waits for an operation whose callback sets `done`; cancels it when the
     // answer doesn't come. Takes over the reference to `op`.
@@ -81,6 +94,8 @@ public:
 
 private:
     void dropContextLocked();
+    void contextChangedLocked();
+    void settleWaitersLocked(pa_context *ready);
     // Starts connecting; false when that could not even begin.
     bool beginConnectLocked();
 
@@ -89,4 +104,6 @@ private:
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     QElapsedTimer m_sinceHang; // running after a timeout
+    bool m_hung = false;       // the last request timed out; cleared when a connection settles
+    QVector<std::function<void(pa_context *)>> m_whenReady;
 };

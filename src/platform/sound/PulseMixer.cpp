@@ -125,6 +125,11 @@ int PulseMixer::waveInGetNumDevs()
     return int(m_devices.size());
 }
 
+bool PulseMixer::soundSystemHung()
+{
+    return m_server.serverHung();
+}
+
 bool PulseMixer::waveInGetDevCaps(int device, WaveInCaps &caps)
 {
     if (m_devices.isEmpty())

@@ -22,6 +22,7 @@ public:
     explicit PulseMixer(PulseSourceAccess &server);
 
     int waveInGetNumDevs() override;
+    bool soundSystemHung() override;
     bool waveInGetDevCaps(int device, WaveInCaps &caps) override;
     MixerHandle mixerOpen(int waveInDevice) override;
     void mixerClose(MixerHandle mixer) override;

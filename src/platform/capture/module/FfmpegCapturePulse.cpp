@@ -231,7 +231,14 @@ void FfmpegCapturePulse::stateCallback(pa_stream *s, void *self)
     LostSink lost = std::move(me->m_lost);
     me->m_lost = nullptr;
     me->m_sink = nullptr;
-    if (lost)
+    if (!lost)
+        return;
+    // The server ends the stream of a source that goes; the connection
+    // stays. When the server goes, the connection has failed first.
+    if (pa_context_get_state(pa_stream_get_context(s)) == PA_CONTEXT_READY)
+        lost(QStringLiteral("The microphone \"%1\" was disconnected: the rest of the recording has no sound.")
+                 .arg(QString::fromStdString(me->m_recorded)));
+    else
         lost(QStringLiteral("The connection to the sound server was lost: the rest of the recording has no sound."));
 }
 
@@ -244,6 +251,10 @@ bool FfmpegCapturePulse::startRecording(const std::string &source, Sink sink, Lo
     }
     pa_threaded_mainloop_lock(m_loop);
     m_sink = std::move(sink);
+    m_recorded = source;
+    for (const PulseSource &s : m_sources)
+        if (s.name == source)
+            m_recorded = s.description;
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, SampleRate, Channels};
     m_stream = pa_stream_new(m_context, "Recording", &spec, nullptr);
     bool ok = m_stream != nullptr;
@@ -255,8 +266,9 @@ bool FfmpegCapturePulse::startRecording(const std::string &source, Sink sink, Lo
         attr.prebuf = uint32_t(-1);
         attr.minreq = uint32_t(-1);
         attr.fragsize = uint32_t(pa_usec_to_bytes(20000, &spec)); // chunks of 20 ms
-        ok = pa_stream_connect_record(m_stream, source.c_str(), &attr,
-                                      pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED))
+        ok = pa_stream_connect_record(
+                 m_stream, source.c_str(), &attr,
+                 pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED | PA_STREAM_DONT_MOVE))
              >= 0;
         const bool settled = ok && waitFor(
                                        [this] {

@@ -64,7 +64,10 @@ public:
     // told, the moment its first sample was captured; else null.
     using Sink = std::function<void(const float *samples, long frames, const Clock::time_point *capturedAt)>;
     // `lost` is told once, on PulseAudio's thread, when the server goes away
-    // (stopped, killed or restarted) while recording.
+    // (stopped, killed or restarted) while recording, or the source does
+    // (unplugged, unloaded). The stream stays on its source: the server
+    // never moves it to another one, where it would record whatever that
+    // hears (the speakers' monitor, another input) as the presenter.
     using LostSink = std::function<void(const QString &reason)>;
     // Waits for the stream up to `deadline`; false, with `*noAnswer` set,
     // when the server did not answer by then.
@@ -90,6 +93,7 @@ private:
     LostSink m_lost;
     std::vector<PulseSource> m_sources;
     std::string m_defaultSource;
+    std::string m_recorded; // the description of the source recorded from
 
     // The start of a run, on PulseAudio's thread: its sound waits here for
     // the server's word on the latency.
