@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
-#include <QTimer>
 
 QString applicationTitle()
 {
@@ -48,15 +47,8 @@ MsgResult QtMessageBoxes::show(QWidget *parent, const MessageRequest &request)
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
-    if (request.aboveEveryWindow) {
+    if (request.aboveEveryWindow)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        // Asked once the box is up: the window manager may give a new window
-        // of a program that has had no input yet no focus of its own.
-        QTimer::singleShot(0, &box, [&box] {
-            box.raise();
-            box.activateWindow();
-        });
-    }
     if (request.buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(request.defaultButton == MsgResult::No ? QMessageBox::No : QMessageBox::Yes);

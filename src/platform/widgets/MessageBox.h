@@ -15,8 +15,8 @@ struct MessageRequest {
     MsgIcon icon = MsgIcon::None;
     QString title;                        // empty: the application title
     MsgResult defaultButton = MsgResult::OK;
-    // Stands above every window, always-on-top ones included, and takes the
-    // focus: for a box with no window of the program under it.
+    // Stands above every window, always-on-top ones included: for a box with
+    // no window of the program under it.
     bool aboveEveryWindow = false;
 };
 
