@@ -14,7 +14,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QAbstractNativeEventFilter>
+
 #include <numeric>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -77,6 +81,36 @@ void shade(QWidget *w)
     turnWheelOnTitleBar(w, "4");
 }
 
+// Counts the window manager's writes of a window's WM_STATE, whatever they
+// say: a minimise or a shade granted and undone writes it twice at least, a
+// request the window manager ignored not at all.
+class StateWrites : public QAbstractNativeEventFilter {
+public:
+    explicit StateWrites(QWidget *w) : m_window(xcb_window_t(w->winId()))
+    {
+        xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        xcb_intern_atom_reply_t *a = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 8, "WM_STATE"), nullptr);
+        m_atom = a ? a->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(a);
+        qApp->installNativeEventFilter(this);
+    }
+    int count = 0;
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        const auto *e = static_cast<const xcb_generic_event_t *>(message);
+        if (type == "xcb_generic_event_t" && (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto *n = reinterpret_cast<const xcb_property_notify_event_t *>(e);
+            count += n->window == m_window && n->atom == m_atom;
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t m_window;
+    xcb_atom_t m_atom;
+};
+
 void runFor(int ms)
 {
     QElapsedTimer t;
@@ -123,12 +157,15 @@ void TestKeptOnScreen::noMinimiseNorShadeWhileRecording()
 
     // Each asked of the window manager, which grants it; a moment later the
     // window is back and stays so.
+    StateWrites writes(&w);
     for (auto request : {&minimise, &shade}) {
+        const int before = writes.count;
         request(&w);
         if (QTest::currentTestFailed())
             return;
         runFor(300);
         QVERIFY2(normal(&w), qPrintable(xprop(&w, "WM_STATE") + xprop(&w, "_NET_WM_STATE")));
+        QVERIFY2(writes.count - before >= 2, qPrintable(QString::number(writes.count - before)));
         runFor(1200);
         QVERIFY(normal(&w));
     }
