@@ -30,7 +30,13 @@ std::unique_ptr<DataFolderLock> RecorderApp::claimDataFolder(MessageBoxes &messa
 {
     auto lock = std::make_unique<DataFolderLock>(DataFolderRules::dataFolderPath());
     if (lock->tryLock() == DataFolderLock::Outcome::HeldElsewhere) {
-        messages.MsgBox(nullptr, AlreadyRunningMessage, MsgButtons::OK, MsgIcon::Exclamation);
+        // Over the first copy's window, which stays on top while it records.
+        MessageRequest request;
+        request.text = AlreadyRunningMessage;
+        request.icon = MsgIcon::Exclamation;
+        request.title = applicationTitle();
+        request.aboveEveryWindow = true;
+        messages.show(nullptr, request);
         return nullptr;
     }
     return lock;

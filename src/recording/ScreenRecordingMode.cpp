@@ -6,6 +6,7 @@
 #include "cRegHotKey.h"
 #include "core/ProgramState.h"
 #include "platform/widgets/MessageBox.h"
+#include "platform/x11/WindowHelpers.h"
 
 #include <QWidget>
 
@@ -91,10 +92,10 @@ void ScreenRecordingMode::CancelFullscreen()
     ScreenCapture &engine = m_fields.CaptureEngine();
     // The engine still holds the stage's rectangle from the last start on it.
     engine.CaptureMode = 0;
-    if (QWidget *main = m_host.mainWindow())
-        main->show();
-    m_fields.endPause(m_now());
+    // First: a Ctrl+R while the loop runs below finds the stage back.
     m_stage = Stage::OnStage;
+    showMainWindowDrawn();
+    m_fields.endPause(m_now());
     engine.StartCapture();
     started();
 }
@@ -105,15 +106,24 @@ void ScreenRecordingMode::ReturnWindow()
     m_stage = Stage::OnStage;
     ScreenCapture &engine = m_fields.CaptureEngine();
     engine.PauseCapture();
-    if (QWidget *main = m_host.mainWindow())
-        main->show();
-    m_host.yield();
+    showMainWindowDrawn();
     // The window may come back elsewhere than it was: the stage is read again.
     RecordingSession::aimAtStage(engine, m_host.stageScreenRect());
     // The clock was running through screen recording; it stops when the
     // capture does not start again.
     engine.StartCapture();
     started();
+}
+
+void ScreenRecordingMode::showMainWindowDrawn()
+{
+    QWidget *main = m_host.mainWindow();
+    if (main)
+        main->show();
+    m_host.yield();
+    // The capture starts again only once the stage is on the screen: its
+    // first frame would show the desktop where the chooser stood.
+    waitUntilDrawn(main);
 }
 
 bool ScreenRecordingMode::started()

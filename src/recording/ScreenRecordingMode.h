@@ -62,6 +62,8 @@ private:
     // After a start of the capture: on failure the presenter is told and the
     // clock stays stopped. True when the capture runs.
     bool started();
+    // Shows the main window and lets the loop run until it is drawn.
+    void showMainWindowDrawn();
 
     CaptureOptionsFields &m_fields;
     RecordingHost &m_host;

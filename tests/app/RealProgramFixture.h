@@ -10,13 +10,15 @@
 #include "platform/sound/PulseConnection.h"
 #include "platform/sound/PulseMixer.h"
 #include "platform/sound/PulseWaveIn.h"
+#include "platform/x11/HotKey.h"
 #include "platform/x11/WindowSystem.h"
 #include "support/TestSupport.h"
 
 #include <memory>
 
-// The program as main() wires it: the real window system, sound server,
-// capture engine and browsers, with scripted dialogs and message boxes.
+// The program as main() wires it: the real window system, hot key, sound
+// server, capture engine and browsers, with scripted dialogs and message
+// boxes.
 struct RealProgram {
     TestSupport::ScopedAppData appData;
     ScriptedMessageBoxes messages;
@@ -27,6 +29,7 @@ struct RealProgram {
     PulseMixer mixer{pulse};
     PulseWaveIn waveIn{pulse};
     PulseBeeper beeper{pulse};
+    std::unique_ptr<HotKeySystem> hotKeys = createX11HotKeySystem();
     std::unique_ptr<RecorderApp> app;
 
     RealProgram()
@@ -36,6 +39,7 @@ struct RealProgram {
         c.mixer = &mixer;
         c.waveIn = &waveIn;
         c.beeper = &beeper;
+        c.hotKeys = hotKeys.get();
         c.captureFactory = [] { return createFfmpegScreenCapture(); };
         c.sourceNameOfDevice = [this](int device) {
             return QString::fromUtf8(PulseMixer::sourceNameOfDevice(pulse, device));

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +47,41 @@ double durationSeconds(const QString &path)
                                                "default=noprint_wrappers=1:nokey=1", path})
         .trimmed()
         .toDouble();
+}
+
+// The client windows in the window manager's stacking order, bottom first.
+QList<quint64> stacking()
+{
+    QList<quint64> ids;
+    const QString out = TestSupport::runCommand("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"});
+    for (const QString &word : out.section('#', 1).split(',', Qt::SkipEmptyParts))
+        ids << word.trimmed().toULongLong(nullptr, 16);
+    return ids;
+}
+
+quint64 activeWindow()
+{
+    return TestSupport::runCommand("xprop", {"-root", "_NET_ACTIVE_WINDOW"}).section('#', 1).trimmed().toULongLong(nullptr, 16);
+}
+
+// A window's rectangle on the screen, its frame left out.
+QRect screenRect(const QString &id)
+{
+    const QString info = TestSupport::runCommand("xwininfo", {"-id", id});
+    auto value = [&](const QString &key) { return info.section(key, 1).section('\n', 0, 0).trimmed().toInt(); };
+    return QRect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"), value("Height:"));
+}
+
+// The share of the pixels in `r` that differ between the two screen grabs.
+double changedShare(const QImage &before, const QImage &after, const QRect &r)
+{
+    long long changed = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+            changed += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) > 48;
+        }
+    return double(changed) / (double(r.width()) * r.height());
 }
 
 // Makes the lock file look as if it were written `seconds` ago.
@@ -132,8 +168,9 @@ void TestSecondCopy::claim()
     QCOMPARE(filesOf(appData.dataFolder()), filesBefore);
 }
 
-// The first copy records; the program started again shows its message and
-// no main window, and ends when it is answered. The first copy's package
+// The first copy records; the program started again shows its message, over
+// the first copy's window and with the focus, and no main window, and ends
+// when it is answered. The first copy's package
 // then holds its slides and a video of the whole take.
 void TestSecondCopy::secondCopyDuringARecording()
 {
@@ -157,6 +194,10 @@ void TestSecondCopy::secondCopyDuringARecording()
     const QStringList filesBefore = filesOf(p.data());
     for (const QString &name : {QString("Slide1.PNG"), QString("slide1.jpg"), QFileInfo(video).fileName()})
         QVERIFY2(filesBefore.contains(name), qPrintable(filesBefore.join(' ')));
+    // The pointer off both windows; the screen as it is before the box.
+    TestSupport::runCommand("xdotool", {"mousemove", "0", "0"});
+    QTest::qWait(100);
+    const QImage screenBefore = w.screen()->grabWindow(0).toImage();
 
     QProcess second;
     second.setProcessChannelMode(QProcess::MergedChannels);
@@ -180,8 +221,20 @@ void TestSecondCopy::secondCopyDuringARecording()
     QCOMPARE(second.state(), QProcess::Running);
     QCOMPARE(filesOf(p.data()), filesBefore);
 
+    // The box stands over the first copy's window, which is kept on top
+    // while it records, and it has the focus: the presenter sees it where
+    // the slide was and answers it with the keyboard.
+    const quint64 box = boxes[0].toULongLong();
+    QTRY_VERIFY(stacking().indexOf(box) > stacking().indexOf(quint64(w.winId())));
+    QVERIFY(stacking().contains(quint64(w.winId())));
+    QTRY_COMPARE(activeWindow(), box);
+    const QRect boxRect = screenRect(boxes[0]);
+    QVERIFY2(w.frameGeometry().contains(boxRect), qPrintable(geometry));
+    const QImage screenWithBox = w.screen()->grabWindow(0).toImage();
+    QVERIFY2(changedShare(screenBefore, screenWithBox, boxRect) > 0.8,
+             qPrintable(QString::number(changedShare(screenBefore, screenWithBox, boxRect))));
+
     // The presenter answers the box: the copy ends, the folder as it was.
-    TestSupport::runCommand("xdotool", {"windowfocus", "--sync", boxes[0]});
     TestSupport::runCommand("xdotool", {"key", "Return"});
     QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);

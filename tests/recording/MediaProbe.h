@@ -232,3 +232,20 @@ inline QColor meanColor(const QImage &img, const QRect &r)
         }
     return n ? QColor(int(sr / n), int(sg / n), int(sb / n)) : QColor();
 }
+
+// The share of a rectangle's pixels within `tolerance` of `want` in each
+// channel: a pointer or a few coding errors leave it near 1, a picture of
+// something else far below.
+inline double shareNear(const QImage &img, const QRect &r, const QColor &want, int tolerance)
+{
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
+    const QRect area = r & rgb.rect();
+    long long near = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar *p = rgb.constScanLine(y) + 3 * area.left();
+        for (int x = 0; x < area.width(); ++x, p += 3)
+            near += qAbs(p[0] - want.red()) <= tolerance && qAbs(p[1] - want.green()) <= tolerance
+                    && qAbs(p[2] - want.blue()) <= tolerance;
+    }
+    return area.isEmpty() ? 0.0 : double(near) / (double(area.width()) * area.height());
+}

@@ -4,6 +4,8 @@
 // xdotool) that goes on in the same file throughout.
 #include "FakeRecordingHost.h"
 #include "MediaProbe.h"
+#include "app/RealProgramFixture.h"
+#include "media/DeckFixtures.h"
 #include "app/Quillmar_frm.h"
 #include "app/RecorderApp.h"
 #include "platform/fakes/sound/FakeMixer.h"
@@ -43,6 +45,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <numeric>
+
+#include <xcb/xcb.h>
 
 extern char **environ;
 
@@ -148,6 +153,12 @@ private slots:
     void keptAboveAfterTheReturn();
     void recordsTheScreenAndComesBackInOneFile();
     void tenTripsComeBackToTheStage();
+    void everyWayOutOfTheChooserRecordsTheStage_data();
+    void everyWayOutOfTheChooserRecordsTheStage();
+
+private:
+    QTemporaryDir m_decks;
+    QString m_deck;
 };
 
 void TestScreenMode::onlyARunningRecordingLeavesTheStage_data()
@@ -798,6 +809,104 @@ void TestScreenMode::tenTripsComeBackToTheStage()
     QVERIFY2(allStage, qPrintable(QStringLiteral("%1 frames; after each return: %2").arg(total).arg(seen.join(u' '))));
 }
 
+namespace {
+
+// Asks the window manager to close `window`, as its close box does.
+void closeByTheWindowManager(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11->connection();
+    const char name[] = "_NET_CLOSE_WINDOW";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    xcb_client_message_event_t ev = {};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = xcb_window_t(window->winId());
+    ev.type = atom->atom;
+    ev.data.data32[1] = 2; // a pager or a task bar, which the window manager obeys
+    free(atom);
+    xcb_send_event(c, 0, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&ev));
+    xcb_flush(c);
+}
+
+} // namespace
+
+void TestScreenMode::everyWayOutOfTheChooserRecordsTheStage_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("its close box") << "close";
+    QTest::newRow("Ctrl+R") << "ctrl+r";
+}
+
+// The program records a deck, the presenter opens "Record Screen" from the
+// toolbar and leaves it again without recording the screen: the video shows
+// the slide in every frame, the first one after the chooser included, not
+// the desktop that was behind the chooser for a moment.
+void TestScreenMode::everyWayOutOfTheChooserRecordsTheStage()
+{
+    QFETCH(QString, way);
+    if (m_deck.isEmpty()) {
+        QString log;
+        m_deck = DeckFixtures::pptxDeck(m_decks.path(), QStringLiteral("talk"), 1, &log);
+        QVERIFY2(!m_deck.isEmpty(), qPrintable(log));
+    }
+    RealProgram p;
+    Quillmar_frm &w = p.w();
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    p.dialogs.answerFile(m_deck);
+    w.main_TB_ButtonClick(QStringLiteral("open"));
+    QCOMPARE(p.app->state().SlideCount, QStringLiteral("1"));
+    p.messages.answers << MsgResult::No; // should the level ask, record anyway
+    w.main_TB_ButtonClick(QStringLiteral("record"));
+    QTRY_COMPARE_WITH_TIMEOUT(p.app->state().RecordState, QString(RecordStates::Record), 10000);
+    runFor(1000);
+
+    w.main_TB_ButtonClick(QStringLiteral("desktop"));
+    FullScreen_frm &chooser = p.app->fullScreenWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    QVERIFY(!w.isVisible());
+    runFor(500);
+    if (way == u"cancel") {
+        // Clicked where the presenter clicks: the pointer stays over the stage.
+        const QPoint at = chooser.Command2->mapToGlobal(chooser.Command2->rect().center());
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                              QString::number(at.y()), QStringLiteral("click"),
+                                                              QStringLiteral("1")}),
+                 0);
+    } else if (way == u"close") {
+        closeByTheWindowManager(&chooser);
+    } else {
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+r")}), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w.isVisible() && !chooser.isVisible(), 5000);
+    QCOMPARE(p.app->screenMode().stage(), ScreenRecordingMode::Stage::OnStage);
+    runFor(1000);
+    p.dialogs.answerFile(m_decks.filePath(way + QStringLiteral(".asf")), 0);
+    w.main_TB_ButtonClick(QStringLiteral("stop"));
+    QCOMPARE(p.app->state().RecordState, QString(RecordStates::Stop));
+
+    int total = 0;
+    std::vector<int> all(24 * 30);
+    std::iota(all.begin(), all.end(), 0);
+    const std::vector<QImage> frames = decodeFrames(w.TempVidFile_txt, all, &total);
+    QVERIFY2(total >= 40, qPrintable(QString::number(total)));
+    QStringList notTheSlide;
+    for (int i = 0; i < total && i < int(frames.size()); ++i) {
+        const QImage &f = frames[size_t(i)];
+        // The middle of the stage, where the chooser stood.
+        const QRect middle(f.width() * 3 / 10, f.height() * 3 / 10, f.width() * 2 / 5, f.height() * 2 / 5);
+        const double share = shareNear(f, middle, DeckFixtures::slideColor(1), 24);
+        if (share < 0.95)
+            notTheSlide << QStringLiteral("%1 (%2 %)").arg(i).arg(int(share * 100));
+    }
+    QVERIFY2(notTheSlide.isEmpty(),
+             qPrintable(QStringLiteral("of %1 frames, these don't show the slide: %2").arg(total).arg(notTheSlide.join(u' '))));
+}
+
 // The whole test runs on a screen of its own, as large as a presenter's
 // 4K monitor, with a window manager on it as on a desktop; keys pressed
 // there reach no other test.
@@ -817,12 +926,12 @@ static pid_t spawn(std::vector<std::string> args, int keepFd = -1)
     return started ? pid : 0;
 }
 
-static pid_t startScreen(QByteArray *display)
+static pid_t startScreen(const std::string &size, QByteArray *display)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return 0;
-    const pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "3840x2160x24",
+    const pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size,
                              "-nolisten", "tcp"},
                             fds[0]);
     close(fds[1]);
@@ -843,10 +952,18 @@ static pid_t startScreen(QByteArray *display)
     return pid;
 }
 
+// "-screen 1920x1080x24" before the test's own arguments picks another size.
 int main(int argc, char **argv)
 {
+    std::string size = "3840x2160x24";
+    if (argc > 2 && std::string(argv[1]) == "-screen") {
+        size = argv[2];
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     QByteArray display;
-    const pid_t screen = startScreen(&display);
+    const pid_t screen = startScreen(size, &display);
     pid_t windowManager = 0;
     if (screen > 0) {
         qputenv("DISPLAY", display);

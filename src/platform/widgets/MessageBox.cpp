@@ -47,6 +47,8 @@ MsgResult QtMessageBoxes::show(QWidget *parent, const MessageRequest &request)
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(titleRoom, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
+    if (request.aboveEveryWindow)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (request.buttons == MsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(request.defaultButton == MsgResult::No ? QMessageBox::No : QMessageBox::Yes);

@@ -15,6 +15,9 @@ struct MessageRequest {
     MsgIcon icon = MsgIcon::None;
     QString title;                        // empty: the application title
     MsgResult defaultButton = MsgResult::OK;
+    // Stands above every window, always-on-top ones included: for a box with
+    // no window of the program under it.
+    bool aboveEveryWindow = false;
 };
 
 // The application title shown by a message box that names no title.

@@ -15,6 +15,12 @@ void SetTopMost(WindowSystem &windows, QWidget *window, bool OnTop);
 // activating it.
 void SetMinimizeButton(WindowSystem &windows, QWidget *frm, bool enable);
 
+// Lets the event loop run until `window`, just shown, is on the screen and
+// drawn there, so that a capture started next records it rather than what
+// was behind it. Gives up after `timeoutMs` (a window manager that doesn't
+// map the window); true when it was drawn.
+bool waitUntilDrawn(QWidget *window, int timeoutMs = 1000);
+
 // Where a window of `window` size stands when centred on the screen whose
 // geometry is `screen` (a second monitor has its origin away from 0, 0);
 // left of or above that origin when the window is larger than the screen.

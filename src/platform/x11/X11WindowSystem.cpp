@@ -1,5 +1,6 @@
 #include "platform/x11/WindowSystem.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
@@ -7,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -65,9 +68,41 @@ bool isMapped(xcb_connection_t *c, xcb_window_t w)
     return mapped;
 }
 
+bool contains(const std::vector<xcb_atom_t> &atoms, xcb_atom_t a)
+{
+    return std::find(atoms.begin(), atoms.end(), a) != atoms.end();
+}
+
+// The ICCCM state the window manager gives a window: 1 normal, 3 iconic,
+// 0 withdrawn or not yet managed.
+uint32_t wmState(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property)
+{
+    auto cookie = xcb_get_property(c, 0, w, property, property, 0, 2);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr);
+    uint32_t state = 0;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+        state = *static_cast<const uint32_t *>(xcb_get_property_value(reply));
+    free(reply);
+    return state;
+}
+
+void sendToRoot(xcb_connection_t *c, xcb_window_t w, xcb_atom_t type, std::initializer_list<uint32_t> data)
+{
+    xcb_client_message_event_t ev = {};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = type;
+    int i = 0;
+    for (uint32_t d : data)
+        ev.data.data32[i++] = d;
+    xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&ev));
+}
+
 // What the program wants of one window; kept on the widget so that it can be
 // written again each time the window is mapped.
-class WindowWishes : public QObject {
+class WindowWishes : public QObject, public QAbstractNativeEventFilter {
 public:
     explicit WindowWishes(QWidget *w) : QObject(w), widget(w) { setObjectName(QLatin1String(Name)); }
 
@@ -80,7 +115,10 @@ public:
     bool move = true;
     bool hintsSet = false;
     bool askWhenExposed = false;
+    bool guarding = false;
     QPointer<QWindow> watched;
+    xcb_atom_t wmStateAtom = XCB_ATOM_NONE, netWmState = XCB_ATOM_NONE, shadedAtom = XCB_ATOM_NONE,
+               hiddenAtom = XCB_ATOM_NONE;
 
     static WindowWishes *of(QWidget *w)
     {
@@ -133,6 +171,61 @@ public:
             applyOnTop();
     }
 
+    // Some window managers (openbox among them) keep offering minimise and
+    // shade whatever the hints say. While the minimise box is withdrawn the
+    // window is given back at once: minimised or rolled up, it would leave
+    // the screen behind it in the recording.
+    void guardAgainstHiding(bool on)
+    {
+        if (on == guarding)
+            return;
+        guarding = on;
+        if (on) {
+            if (xcb_connection_t *c = connection(); c && wmStateAtom == XCB_ATOM_NONE) {
+                wmStateAtom = atom(c, "WM_STATE");
+                netWmState = atom(c, "_NET_WM_STATE");
+                shadedAtom = atom(c, "_NET_WM_STATE_SHADED");
+                hiddenAtom = atom(c, "_NET_WM_STATE_HIDDEN");
+            }
+            qGuiApp->installNativeEventFilter(this);
+            undoHiding();
+        } else {
+            qGuiApp->removeNativeEventFilter(this);
+        }
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t" || !widget)
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (notify->window == xcb_window_t(widget->winId())
+            && (notify->atom == wmStateAtom || notify->atom == netWmState))
+            undoHiding();
+        return false;
+    }
+
+    void undoHiding()
+    {
+        xcb_connection_t *c = connection();
+        // A window the program hid itself (screen recording) stays hidden.
+        if (!c || !widget || !widget->isVisible())
+            return;
+        const auto w = xcb_window_t(widget->winId());
+        const std::vector<xcb_atom_t> states = atomList(c, w, netWmState);
+        const bool shaded = contains(states, shadedAtom);
+        if (shaded)
+            sendToRoot(c, w, netWmState, {0 /* remove */, shadedAtom, 0, 1 /* a normal application */});
+        // Mapping an iconic window asks for it in its normal state again
+        // (openbox also names a shaded window iconic).
+        if (contains(states, hiddenAtom) || (!shaded && wmState(c, w, wmStateAtom) == 3))
+            xcb_map_window(c, w);
+        xcb_flush(c);
+    }
+
     void applyHints()
     {
         xcb_connection_t *c = connection();
@@ -177,18 +270,7 @@ public:
         // mapped is not the window manager's; it reads the property at the map.
         if (isMapped(c, w) && windowManagerRuns(c)) {
             // A mapped window asks the window manager, which owns the property.
-            xcb_client_message_event_t ev = {};
-            ev.response_type = XCB_CLIENT_MESSAGE;
-            ev.format = 32;
-            ev.window = w;
-            ev.type = state;
-            ev.data.data32[0] = onTop ? 1 : 0; // add / remove
-            ev.data.data32[1] = above;
-            ev.data.data32[2] = 0;
-            ev.data.data32[3] = 1;             // a normal application
-            xcb_send_event(c, 0, rootOf(c),
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char *>(&ev));
+            sendToRoot(c, w, state, {onTop ? 1u : 0u /* add / remove */, above, 0, 1 /* a normal application */});
         } else {
             std::vector<xcb_atom_t> atoms = atomList(c, w, state);
             std::erase(atoms, above);
@@ -221,6 +303,7 @@ void X11WindowSystem::setMinimizeButton(QWidget *window, bool enable)
     wishes->minimize = enable;
     wishes->hintsSet = true;
     wishes->applyHints();
+    wishes->guardAgainstHiding(!enable);
 }
 
 void X11WindowSystem::setMoveAllowed(QWidget *window, bool allowed)
