@@ -295,44 +295,44 @@ void TestImportFailures::saveIntoAWorkFolderIsRefused()
     w.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QString data = p.data();
-    const QString kept = data + QStringLiteral("/talk.asf");
-    QVERIFY(DeckFixtures::writeFile(kept, "kept by the presenter"));
     QTemporaryDir elsewhere;
     QVERIFY(QFile::link(data, elsewhere.filePath(QStringLiteral("work"))));
 
-    // Types `path` into the dialog and presses its accept button.
-    auto type = [](QFileDialog *d, const QString &path, int filter) {
+    // Goes to `folder` in the dialog, names the file `name` and accepts, as
+    // the dialog's Save (or Open) button does.
+    auto type = [](QFileDialog *d, const QString &folder, const QString &name, int filter) {
+        d->setDirectory(folder);
         d->selectNameFilter(d->nameFilters().value(filter));
-        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        auto *buttons = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
-        QVERIFY(name && buttons);
-        name->clear();
-        QTest::keyClicks(name, path);
-        QPushButton *accept = buttons->button(QDialogButtonBox::Save);
-        if (!accept)
-            accept = buttons->button(QDialogButtonBox::Open);
-        QVERIFY(accept);
-        accept->click();
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(name);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
     };
 
-    whenShown<QFileDialog>(&w, [&](QFileDialog *d) { type(d, m_first, 0); });
+    whenShown<QFileDialog>(&w, [&](QFileDialog *d) { type(d, m_decks.path(), QStringLiteral("first.pptx"), 0); });
     w.main_TB->click(QStringLiteral("open"));
     QCOMPARE(p.app->state().SlideCount, QStringLiteral("4"));
+    // Kept there once the deck is open (opening one deletes the packages there).
+    const QString kept = data + QStringLiteral("/talk.asf");
+    QVERIFY(DeckFixtures::writeFile(kept, "kept by the presenter"));
 
+    // The folder as the dialog is sent there, however it is written.
     struct Refused {
-        QString folder; // where the file would land, as the message names it
-        QString typed;
-        int filter;     // 0 ".asf", 1 ".wmv"
-        QString directory; // where the dialog is first, when not the typed path's
+        QString why;    // what the message says of the folder
+        QString written;
+        QString name;
+        int filter; // 0 ".asf", 1 ".wmv"
     };
     const QString previewFolder = data + QStringLiteral("/Preview");
+    const QString work = QStringLiteral("the recorder keeps its work files in that folder");
+    const QString review = QStringLiteral("the review window empties that folder");
     const QList<Refused> refused = {
-        {data, data + QStringLiteral("/talk.asf"), 0, {}},
-        {data, data + QStringLiteral("/talk"), 1, {}},
-        {data, elsewhere.filePath(QStringLiteral("work/talk.asf")), 0, {}},
-        {previewFolder, data + QStringLiteral("/../Vantorel/Preview/talk.asf"), 0, {}},
-        {previewFolder, QStringLiteral("talk"), 0, previewFolder + u'/'},
-        {previewFolder, elsewhere.filePath(QStringLiteral("work/Preview/talk")), 1, {}},
+        {work, data, QStringLiteral("talk.asf"), 0},
+        {work, data + u'/', QStringLiteral("talk"), 1},
+        {work, elsewhere.filePath(QStringLiteral("work")), QStringLiteral("talk.asf"), 0},
+        {review, data + QStringLiteral("/../Vantorel/Preview"), QStringLiteral("talk.asf"), 0},
+        {review, previewFolder + u'/', QStringLiteral("talk"), 0},
+        {review, elsewhere.filePath(QStringLiteral("work/Preview")), QStringLiteral("talk"), 1},
     };
     const QString saved = elsewhere.filePath(QStringLiteral("talk.asf"));
     QStringList said;
@@ -350,13 +350,11 @@ void TestImportFailures::saveIntoAWorkFolderIsRefused()
             boxes.start(20);
             if (refuse) {
                 for (const Refused &r : refused) {
-                    if (!r.directory.isEmpty())
-                        d->setDirectory(r.directory);
-                    type(d, r.typed, r.filter);
+                    type(d, r.written, r.name, r.filter);
                     stayedOpen = stayedOpen && d->isVisible();
                 }
             }
-            type(d, target, 0);
+            type(d, QFileInfo(target).path(), QFileInfo(target).fileName(), 0);
         });
     };
 
@@ -370,7 +368,7 @@ void TestImportFailures::saveIntoAWorkFolderIsRefused()
     QVERIFY(stayedOpen);
     QCOMPARE(said.size(), refused.size());
     for (int i = 0; i < refused.size(); ++i) {
-        QVERIFY2(said.at(i).contains(QDir::toNativeSeparators(refused.at(i).folder) + u':'), qPrintable(said.at(i)));
+        QVERIFY2(said.at(i).contains(refused.at(i).why), qPrintable(said.at(i)));
         QVERIFY2(said.at(i).endsWith(QStringLiteral("Please choose another folder.")), qPrintable(said.at(i)));
     }
     QCOMPARE(p.messages.shown.last().text,
