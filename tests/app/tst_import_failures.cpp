@@ -203,15 +203,14 @@ void TestImportFailures::unwritableDataFolderFailsTheImport()
     QCOMPARE(p.messages.shown.first().text, SlideImport::FailureMessage);
     QCOMPARE(p.app->state().SlideCount, QStringLiteral("0"));
     QCOMPARE(w.StatusBar1->Panel(2), QStringLiteral("Slide 1/0"));
-    QTest::qWait(200);
+    QTRY_COMPARE(shownColour(w.slide_img), QColor(Qt::white));
+    QTRY_COMPARE(shownColour(preview), QColor(Qt::white));
     TestSupport::saveScreenGrab(&w, filesToo ? "unwritable_all.png" : "unwritable_folder.png");
-    QCOMPARE(shownColour(w.slide_img), QColor(Qt::white));
-    QCOMPARE(shownColour(preview), QColor(Qt::white));
 
     // Paging finds none of the old deck's pictures either.
     w.navigation_TB->click(QStringLiteral("first"));
     QCOMPARE(w.StatusBar1->Panel(2), QStringLiteral("Slide 1/0"));
-    QTest::qWait(100);
+    QTest::qWait(200);
     QCOMPARE(shownColour(w.slide_img), QColor(Qt::white));
 }
 
