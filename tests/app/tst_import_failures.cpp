@@ -109,6 +109,7 @@ class TestImportFailures : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
 
     void unwritableDataFolderFailsTheImport_data();
@@ -145,6 +146,12 @@ void TestImportFailures::initTestCase()
     // Long enough to convert that a one-second limit always ends it.
     m_long = m_decks.filePath(QStringLiteral("long.fodp"));
     QVERIFY(DeckFixtures::writeFile(m_long, DeckFixtures::fodp(400, 25.4, 19.05)));
+}
+
+void TestImportFailures::init()
+{
+    // A slide that isn't there is shown blank without opening an empty name.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("No file name specified")));
 }
 
 void TestImportFailures::cleanup()
