@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 namespace DataFolderRules {
 
 QString dataFolderPath()
@@ -20,6 +22,28 @@ QString dataFolderPath()
 QString previewFolderPath()
 {
     return dataFolderPath() + QStringLiteral("/Preview");
+}
+
+namespace {
+// The same folder is the same file on the same disk, whatever the path.
+bool sameFolder(const struct stat &a, const QString &b)
+{
+    struct stat other {};
+    return ::stat(QFile::encodeName(b).constData(), &other) == 0 && S_ISDIR(other.st_mode)
+        && other.st_dev == a.st_dev && other.st_ino == a.st_ino;
+}
+} // namespace
+
+WorkFolder workFolderOf(const QString &folder)
+{
+    struct stat info {};
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return WorkFolder::None;
+    if (sameFolder(info, dataFolderPath()))
+        return WorkFolder::Data;
+    if (sameFolder(info, previewFolderPath()))
+        return WorkFolder::Preview;
+    return WorkFolder::None;
 }
 
 bool DirExists(const QString &DName)

@@ -12,6 +12,12 @@ namespace DataFolderRules {
 QString dataFolderPath();
 QString previewFolderPath();
 
+// Which of the work folders `folder` is, however its path is written (a
+// symbolic link, "..", a trailing "/"): the data folder, its "Preview"
+// subfolder, or neither (also when it doesn't exist).
+enum class WorkFolder { None, Data, Preview };
+WorkFolder workFolderOf(const QString &folder);
+
 // True when DName names an existing folder (with or without a trailing "/").
 // A file, a missing path or an unreadable parent gives false.
 bool DirExists(const QString &DName);

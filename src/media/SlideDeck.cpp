@@ -51,18 +51,25 @@ void SlideDeck::LoadSlide()
     if (isDecimal(current))
         next = QString::number(current.toLongLong() + 1);
 
-    const QString currentPng = slideFile(QStringLiteral("Slide") + current + QStringLiteral(".png"));
+    // Only the deck's own slides, 1 to SlideCount, are looked for: a picture
+    // beyond the count is none of this deck's (one the clean-up could not
+    // delete), and a slide that isn't there is shown blank without opening
+    // anything.
+    const long long count = leadingNumber(m_state.SlideCount);
+    auto file = [&](const QString &number, const QString &ext) {
+        if (!isDecimal(number) || number.toLongLong() < 1 || number.toLongLong() > count)
+            return QString();
+        return slideFile(QStringLiteral("Slide") + number + ext);
+    };
     // Every box is loaded, found or not: a box whose file is missing goes
     // blank instead of keeping a picture of another slide or another deck.
-    auto nextFile = [&](const QString &ext) {
-        return next.isEmpty() ? QString() : slideFile(QStringLiteral("Slide") + next + ext);
-    };
+    const QString currentPng = file(current, QStringLiteral(".png"));
     if (!currentPng.isEmpty()) {
         m_slide_img.LoadImageFile(currentPng);
-        m_slide_img_N.LoadImageFile(nextFile(QStringLiteral(".png")));
+        m_slide_img_N.LoadImageFile(file(next, QStringLiteral(".png")));
     } else {
-        m_slide_img.LoadImageFile(slideFile(QStringLiteral("Slide") + current + QStringLiteral(".jpg")));
-        m_slide_img_N.LoadImageFile(nextFile(QStringLiteral(".jpg")));
+        m_slide_img.LoadImageFile(file(current, QStringLiteral(".jpg")));
+        m_slide_img_N.LoadImageFile(file(next, QStringLiteral(".jpg")));
     }
     ResizeSlide();
 }

@@ -23,7 +23,8 @@ public:
 
     // Shows CurrentSlide on slide_img and its successor on slide_img_N (PNG
     // when the current PNG exists, else the JPEGs), then ResizeSlide. A box
-    // whose file is missing is left blank, as any failed load leaves it.
+    // whose slide is missing, or lies outside 1 .. SlideCount, is left blank,
+    // as any failed load leaves it.
     void LoadSlide();
 
     // Fits the slide to slide_img_back and the preview to 16:9 of its height.

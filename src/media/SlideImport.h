@@ -34,6 +34,8 @@ public:
     explicit SlideImport(SlideImportContext context);
 
     // Dialog, clean-up, conversion, slide 1 shown, caption in panel 2.
+    // A deck whose pictures can't all be written fails: no slides ("Slide
+    // 1/0"), or during a take the deck shown before, pictures and all.
     // A call while an import is running does nothing.
     void openSlides();
 
@@ -41,9 +43,11 @@ public:
     bool busy() const { return m_busy; }
 
     static const QString FilePattern;      // the dialog's file name when nothing is chosen
-    static const QString FailureMessage;   // shown when slide 1 has no image
+    // Shown when the deck's pictures could not all be made and written.
+    static const QString FailureMessage;
 
 private:
+    bool duringTake() const;
     void cleanUp();
 
     SlideImportContext m;

@@ -1,5 +1,6 @@
 #include "Packager.h"
 
+#include "core/DataFolder.h"
 #include "platform/widgets/CommonDialog.h"
 #include "platform/widgets/MessageBox.h"
 #include "platform/zip/Zip.h"
@@ -62,6 +63,26 @@ QString Packager::nameTooShort(const QString &fileTitle)
                           "its last four characters (a dot and a three-letter extension), which leaves nothing. "
                           "Please type a longer name, such as \"talk.asf\".")
         .arg(fileTitle);
+}
+
+QString Packager::refusedFolder(const QString &path, int filterIndex)
+{
+    const QString written = writtenFile(path, filterIndex);
+    const QString folder = QFileInfo(written.isEmpty() ? path : written).absolutePath();
+    switch (DataFolderRules::workFolderOf(folder)) {
+    case DataFolderRules::WorkFolder::Data:
+        return QStringLiteral("The video presentation can't be saved in %1: the recorder keeps its work files in that "
+                              "folder and deletes its videos and packages with the next recording or the next "
+                              "presentation opened. Please choose another folder.")
+            .arg(QDir::toNativeSeparators(folder));
+    case DataFolderRules::WorkFolder::Preview:
+        return QStringLiteral("The video presentation can't be saved in %1: the review window empties that folder "
+                              "each time it opens a video presentation. Please choose another folder.")
+            .arg(QDir::toNativeSeparators(folder));
+    case DataFolderRules::WorkFolder::None:
+        break;
+    }
+    return {};
 }
 
 QStringList Packager::packageEntries(const QString &dataFolder)
@@ -147,7 +168,7 @@ QString Packager::ZipAsf(const Context &c, QString &asf_name_lb)
         dialog.FileName = QString();
         // The dialog's question whether to replace a file is about the file
         // written below, whose extension is the chosen filter's.
-        dialog.ShowSave(&Packager::writtenFile);
+        dialog.ShowSave(&Packager::writtenFile, &Packager::refusedFolder);
         if (dialog.FileName.isEmpty()) {
             messages.MsgBox(c.parent, NotSaved);
             continue;

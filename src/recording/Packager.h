@@ -42,6 +42,11 @@ public:
     // extension; empty when the name leaves no base name.
     static QString writtenFile(const QString &path, int filterIndex);
 
+    // Why a save under `path` with filter `filterIndex` is refused: the file
+    // would land in the data folder or its "Preview" folder, whose files the
+    // next recording, import or review deletes. Empty when it is not refused.
+    static QString refusedFolder(const QString &path, int filterIndex);
+
     // What the presenter is told when MyZip.zip can't be built in `dataFolder`.
     static QString notPacked(const QString &dataFolder, const QString &error);
     // ... and when a chosen name leaves no base name.

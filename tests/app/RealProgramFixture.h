@@ -32,10 +32,11 @@ struct RealProgram {
     std::unique_ptr<HotKeySystem> hotKeys = createX11HotKeySystem();
     std::unique_ptr<RecorderApp> app;
 
-    RealProgram()
+    // `fileDialogs`: the file dialogs to show, the scripted ones when none.
+    explicit RealProgram(DialogBackend *fileDialogs = nullptr)
     {
         RecorderApp::Components c;
-        c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
+        c.platform = PlatformServices{&messages, fileDialogs ? fileDialogs : &dialogs, &shell, &windows};
         c.mixer = &mixer;
         c.waveIn = &waveIn;
         c.beeper = &beeper;

@@ -17,6 +17,8 @@ private slots:
     void dirExists();
     void cleanupRemovesWorkFilesOnly();
     void findsFilesWithoutRegardToCase();
+    void workFolderHoweverWritten_data();
+    void workFolderHoweverWritten();
 };
 
 void TestDataFolder::location_data()
@@ -112,6 +114,38 @@ void TestDataFolder::findsFilesWithoutRegardToCase()
     QCOMPARE(DataFolderRules::findFileNoCase(tmp.path(), "Slide1.png"), tmp.filePath("Slide1.PNG"));
     QCOMPARE(DataFolderRules::findFileNoCase(tmp.path(), "slide1.PNG"), tmp.filePath("Slide1.PNG"));
     QVERIFY(DataFolderRules::findFileNoCase(tmp.path(), "Slide2.png").isEmpty());
+}
+
+void TestDataFolder::workFolderHoweverWritten_data()
+{
+    QTest::addColumn<QString>("path"); // "<data>" and "<link>" stand for the data folder and a link to it
+    QTest::addColumn<int>("expected");
+    const int data = int(DataFolderRules::WorkFolder::Data), preview = int(DataFolderRules::WorkFolder::Preview),
+              none = int(DataFolderRules::WorkFolder::None);
+    QTest::newRow("data folder") << "<data>" << data;
+    QTest::newRow("trailing slash") << "<data>/" << data;
+    QTest::newRow("dot dot") << "<data>/Preview/.." << data;
+    QTest::newRow("link") << "<link>" << data;
+    QTest::newRow("Preview") << "<data>/Preview" << preview;
+    QTest::newRow("Preview through the link, trailing slash") << "<link>/Preview/" << preview;
+    QTest::newRow("Preview by dot dot") << "<data>/../Vantorel/./Preview" << preview;
+    QTest::newRow("a folder inside Preview") << "<data>/Preview/kept" << none;
+    QTest::newRow("the folder above") << "<data>/.." << none;
+    QTest::newRow("missing") << "<data>/nothing" << none;
+    QTest::newRow("empty") << "" << none;
+}
+
+void TestDataFolder::workFolderHoweverWritten()
+{
+    QFETCH(QString, path);
+    QFETCH(int, expected);
+    TestSupport::ScopedAppData appData;
+    QVERIFY(QDir().mkpath(appData.dataFolder() + QStringLiteral("/Preview/kept")));
+    QTemporaryDir other;
+    const QString link = other.filePath(QStringLiteral("work"));
+    QVERIFY(QFile::link(appData.dataFolder(), link));
+    path.replace(QStringLiteral("<data>"), appData.dataFolder()).replace(QStringLiteral("<link>"), link);
+    QCOMPARE(int(DataFolderRules::workFolderOf(path)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)

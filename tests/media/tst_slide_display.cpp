@@ -157,6 +157,8 @@ void TestSlideDisplay::namesMatchWithoutCaseAndJpegsStandIn()
 
 void TestSlideDisplay::missingFileLeavesItsBoxBlank()
 {
+    // A missing slide is shown blank without opening an empty file name.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("No file name specified")));
     Stage &s = *m_stage;
     s.slide_img->NewImage(747, 420); // the placeholder before any import
     s.show(QString(), QString());
@@ -179,6 +181,14 @@ void TestSlideDisplay::missingFileLeavesItsBoxBlank()
     s.deck->navigation_TB_ButtonClick(QStringLiteral("first"));
     QVERIFY(blank(*s.slide_img));
     QVERIFY(near(centre(*s.panel.slide_img_N), slideColor(2)));
+
+    // Pictures beyond the count are none of the deck's (left by a clean-up
+    // that could not delete them): a failed import's "Slide 1/0" shows none.
+    s.show(QStringLiteral("2"), QStringLiteral("2"));
+    QVERIFY(near(centre(*s.slide_img), slideColor(2)));
+    QVERIFY(blank(*s.panel.slide_img_N));
+    s.show(QStringLiteral("1"), QStringLiteral("0"));
+    QVERIFY(blank(*s.slide_img));
 }
 
 void TestSlideDisplay::resizeSlide_data()

@@ -28,7 +28,8 @@ private slots:
     void failedConversionShowsTheMessage();
     void shorterSecondDeckLeavesNoStaleFiles();
     void failedImportShowsNoneOfTheOldDeck();
-    void jpegStandsInForAMissingPng();
+    void unwrittenPictureFailsTheImport_data();
+    void unwrittenPictureFailsTheImport();
     void importDuringARecordingKeepsTheVideo_data();
     void importDuringARecordingKeepsTheVideo();
     void waitCursorAndStatusWhileConverting();
@@ -215,15 +216,48 @@ void TestSlideImport::failedImportShowsNoneOfTheOldDeck()
     QVERIFY(blank(*h->stage.panel.slide_img_N));
 }
 
-void TestSlideImport::jpegStandsInForAMissingPng()
+void TestSlideImport::unwrittenPictureFailsTheImport_data()
 {
-    h->script.pngFails = true;
-    h->script.failingJpegs = {2};
-    h->open(h->deck(QStringLiteral("jpegs.ppt")), 3);
-    QCOMPARE(slideFiles(m_appData->dataFolder()), (QStringList{"slide1.jpg", "slide3.jpg"}));
-    QVERIFY(near(centre(*h->stage.slide_img), FakeSlideConverter::slideColor(1)));
-    QCOMPARE(h->stage.slide_img->image().size(), QSize(747, 420));
-    QVERIFY(h->messages.shown.isEmpty());
+    QTest::addColumn<bool>("pngFails");
+    QTest::addColumn<QList<int>>("failingJpegs");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("no PNGs") << true << QList<int>{} << RecordStates::Stop;
+    QTest::newRow("one JPEG") << false << QList<int>{2} << RecordStates::Stop;
+    QTest::newRow("one JPEG, take paused") << false << QList<int>{2} << RecordStates::Pause;
+}
+
+// A deck whose pictures are not all written is a failed import; during a take
+// the deck shown before stays, pictures, count and current slide.
+void TestSlideImport::unwrittenPictureFailsTheImport()
+{
+    QFETCH(bool, pngFails);
+    QFETCH(QList<int>, failingJpegs);
+    QFETCH(QString, state);
+    h->open(h->deck(QStringLiteral("first.pptx")), 2);
+    h->stage.deck->navigation_TB_ButtonClick(QStringLiteral("next"));
+    const QStringList before = slideFiles(m_appData->dataFolder());
+
+    h->stage.state.RecordState = state;
+    h->script.pngFails = pngFails;
+    h->script.failingJpegs = QSet<int>(failingJpegs.begin(), failingJpegs.end());
+    h->open(h->deck(QStringLiteral("second.ppt")), 3);
+
+    QCOMPARE(h->messages.shown.size(), 1);
+    QCOMPARE(h->messages.shown.first().text, SlideImport::FailureMessage);
+    QCOMPARE(h->ppt_txt, QStringLiteral("ppt"));
+    if (state == RecordStates::Pause) {
+        QCOMPARE(slideFiles(m_appData->dataFolder()), before);
+        QCOMPARE(h->stage.state.SlideCount, QStringLiteral("2"));
+        QCOMPARE(h->stage.state.CurrentSlide, QStringLiteral("2"));
+        QCOMPARE(h->statusBar.Panel(2), QStringLiteral("Slide 2/2"));
+        QVERIFY(near(centre(*h->stage.slide_img), FakeSlideConverter::slideColor(2)));
+        return;
+    }
+    QVERIFY(slideFiles(m_appData->dataFolder()).isEmpty());
+    QCOMPARE(h->stage.state.SlideCount, QStringLiteral("0"));
+    QCOMPARE(h->statusBar.Panel(2), QStringLiteral("Slide 1/0"));
+    QVERIFY(blank(*h->stage.slide_img));
+    QVERIFY(blank(*h->stage.panel.slide_img_N));
 }
 
 void TestSlideImport::importDuringARecordingKeepsTheVideo_data()

@@ -224,6 +224,11 @@ bool LibreOfficeSlideConverter::convert()
     const QString profile = d->work->filePath(QStringLiteral("profile"));
     const QString outDir = d->work->filePath(QStringLiteral("out"));
     QDir().mkpath(outDir);
+    // LibreOffice's own temporary folder (lu*.tmp) goes into ours, so that
+    // it goes with it also when the time limit kills LibreOffice before it
+    // could clear up.
+    const QString tempDir = d->work->filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tempDir);
 
     QStringList args{
         QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
@@ -256,6 +261,9 @@ bool LibreOfficeSlideConverter::convert()
     process.setProgram(program);
     process.setArguments(args);
     process.setWorkingDirectory(d->work->path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), tempDir);
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start();

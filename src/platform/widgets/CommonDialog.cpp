@@ -47,7 +47,8 @@ QStringList CommonDialog::namePatterns(const QString &fileName)
 }
 
 bool CommonDialog::showFile(FileDialogRequest::Kind kind,
-                            std::function<QString(const QString &path, int filterIndex)> writtenFile)
+                            std::function<QString(const QString &path, int filterIndex)> writtenFile,
+                            std::function<QString(const QString &path, int filterIndex)> refusal)
 {
     FileDialogRequest request;
     request.kind = kind;
@@ -64,6 +65,8 @@ bool CommonDialog::showFile(FileDialogRequest::Kind kind,
         request.writtenFile = [writtenFile](const QString &path, int filterIndex) {
             return writtenFile(path, filterIndex + 1);
         };
+    if (refusal)
+        request.refusal = [refusal](const QString &path, int filterIndex) { return refusal(path, filterIndex + 1); };
 
     const FileDialogAnswer answer = m_backend.askFile(m_owner, request);
     if (!answer.accepted || answer.path.isEmpty()) {
@@ -82,9 +85,10 @@ bool CommonDialog::ShowOpen()
     return showFile(FileDialogRequest::Kind::Open);
 }
 
-bool CommonDialog::ShowSave(std::function<QString(const QString &path, int filterIndex)> writtenFile)
+bool CommonDialog::ShowSave(std::function<QString(const QString &path, int filterIndex)> writtenFile,
+                            std::function<QString(const QString &path, int filterIndex)> refusal)
 {
-    return showFile(FileDialogRequest::Kind::Save, std::move(writtenFile));
+    return showFile(FileDialogRequest::Kind::Save, std::move(writtenFile), std::move(refusal));
 }
 
 bool CommonDialog::ShowColor()
@@ -130,15 +134,17 @@ private:
     QStringList m_patterns;
 };
 
-// A save dialog that asks whether to replace the file the caller will write,
-// which may differ from the name the dialog resolved (the default suffix it
-// added, or an extension the chosen filter replaces), and nothing when that
-// file doesn't exist.
+// A save dialog that says why a path it may not take is refused and stays
+// open, and asks whether to replace the file the caller will write, which may
+// differ from the name the dialog resolved (the default suffix it added, or an
+// extension the chosen filter replaces), and nothing when that file doesn't
+// exist.
 class WrittenFileDialog : public QFileDialog {
 public:
     WrittenFileDialog(QWidget *parent, const QString &title,
-                      std::function<QString(const QString &path, int filterIndex)> writtenFile)
-        : QFileDialog(parent, title), m_writtenFile(std::move(writtenFile))
+                      std::function<QString(const QString &path, int filterIndex)> writtenFile,
+                      std::function<QString(const QString &path, int filterIndex)> refusal)
+        : QFileDialog(parent, title), m_writtenFile(std::move(writtenFile)), m_refusal(std::move(refusal))
     {
         if (m_writtenFile)
             setOption(QFileDialog::DontConfirmOverwrite);
@@ -147,6 +153,15 @@ public:
     void accept() override
     {
         const QStringList files = selectedFiles();
+        if (m_refusal && acceptMode() == QFileDialog::AcceptSave && !files.isEmpty()
+            && !QFileInfo(files.constFirst()).isDir()) {
+            const int filter = std::max(0, int(nameFilters().indexOf(selectedNameFilter())));
+            const QString why = m_refusal(files.constFirst(), filter);
+            if (!why.isEmpty()) {
+                QMessageBox::warning(this, windowTitle(), why);
+                return;
+            }
+        }
         if (m_writtenFile && acceptMode() == QFileDialog::AcceptSave && !files.isEmpty()
             && !QFileInfo(files.constFirst()).isDir()) {
             const int filter = std::max(0, int(nameFilters().indexOf(selectedNameFilter())));
@@ -165,12 +180,13 @@ public:
 
 private:
     std::function<QString(const QString &path, int filterIndex)> m_writtenFile;
+    std::function<QString(const QString &path, int filterIndex)> m_refusal;
 };
 } // namespace
 
 FileDialogAnswer QtDialogBackend::askFile(QWidget *parent, const FileDialogRequest &request)
 {
-    WrittenFileDialog dialog(parent, request.title, request.writtenFile);
+    WrittenFileDialog dialog(parent, request.title, request.writtenFile, request.refusal);
     dialog.setAcceptMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AcceptSave
                                                                        : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.kind == FileDialogRequest::Kind::Save ? QFileDialog::AnyFile

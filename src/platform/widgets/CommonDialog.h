@@ -26,6 +26,9 @@ struct FileDialogRequest {
     // filter, the file written, or an empty text when nothing would be. The
     // question whether to replace a file is then about that file.
     std::function<QString(const QString &path, int filterIndex)> writtenFile;
+    // Why the chosen path (0-based filter) can't be taken, or an empty text
+    // when it can. A path refused is said so and the dialog stays open.
+    std::function<QString(const QString &path, int filterIndex)> refusal;
 };
 
 struct FileDialogAnswer {
@@ -71,8 +74,9 @@ public:
     // Each returns true when the user confirmed. On cancel the properties keep
     // their values; with CancelError set a cancel throws DialogCancelled.
     bool ShowOpen();
-    // `writtenFile` (FilterIndex 1-based): see FileDialogRequest.
-    bool ShowSave(std::function<QString(const QString &path, int filterIndex)> writtenFile = {});
+    // `writtenFile` and `refusal` (FilterIndex 1-based): see FileDialogRequest.
+    bool ShowSave(std::function<QString(const QString &path, int filterIndex)> writtenFile = {},
+                  std::function<QString(const QString &path, int filterIndex)> refusal = {});
     bool ShowColor();
 
     // "desc|pat;pat|desc|pat" in the dialog's own form.
@@ -83,7 +87,8 @@ public:
 
 private:
     bool showFile(FileDialogRequest::Kind kind,
-                  std::function<QString(const QString &path, int filterIndex)> writtenFile = {});
+                  std::function<QString(const QString &path, int filterIndex)> writtenFile = {},
+                  std::function<QString(const QString &path, int filterIndex)> refusal = {});
 
     DialogBackend &m_backend;
     QWidget *m_owner;

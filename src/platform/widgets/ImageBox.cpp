@@ -14,6 +14,14 @@ ImageBox::ImageBox(QWidget *parent) : QWidget(parent)
 
 bool ImageBox::LoadImageFile(const QString &path)
 {
+    // No file: the box goes blank as after any failed load, and nothing is
+    // opened.
+    if (path.isEmpty()) {
+        if (!m_image.isNull())
+            m_image.fill(Qt::white);
+        update();
+        return false;
+    }
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     QImage loaded = reader.read();

@@ -12,6 +12,7 @@ class ScriptedDialogs : public DialogBackend {
 public:
     QList<FileDialogAnswer> fileAnswers;
     QList<FileDialogRequest> fileRequests;
+    QStringList refusals; // what the dialog said of the answers it refused
     QList<QColor> colorAnswers; // an invalid colour cancels
     int colorRequests = 0;
     // Runs while a file dialog is up, as the event loop would run timers then.
@@ -28,7 +29,16 @@ public:
         fileRequests << request;
         if (whileFileDialogOpen)
             whileFileDialogOpen();
-        return fileAnswers.isEmpty() ? FileDialogAnswer{} : fileAnswers.takeFirst();
+        // A refused answer is said and the dialog stays open for the next one.
+        while (!fileAnswers.isEmpty()) {
+            const FileDialogAnswer answer = fileAnswers.takeFirst();
+            const QString why = answer.accepted && request.refusal ? request.refusal(answer.path, answer.filterIndex)
+                                                                   : QString();
+            if (why.isEmpty())
+                return answer;
+            refusals << why;
+        }
+        return {};
     }
 
     bool askColor(QWidget *, QColor, QColor *chosen) override
