@@ -218,6 +218,113 @@ inline std::vector<double> soundLevels(const QString &path, double seconds)
     return out;
 }
 
+// Where the picture turns from dark to light or back inside `area` (in the
+// decoded picture's pixels): the times, as the decoder stamps the frames,
+// of the first frame of each change. The picture starts dark.
+inline std::vector<double> pictureChanges(const QString &path, const QRect &area)
+{
+    std::vector<double> out;
+    AVFormatContext *ctx = nullptr;
+    const QByteArray file = path.toLocal8Bit();
+    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
+        return out;
+    avformat_find_stream_info(ctx, nullptr);
+    const int vs = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (vs < 0) {
+        avformat_close_input(&ctx);
+        return out;
+    }
+    const AVRational base = ctx->streams[vs]->time_base;
+    const AVCodec *codec = avcodec_find_decoder(ctx->streams[vs]->codecpar->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, ctx->streams[vs]->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    bool light = false;
+    auto take = [&] {
+        while (avcodec_receive_frame(dec, frame) >= 0) {
+            // The luma plane alone tells dark from light.
+            long long sum = 0, n = 0;
+            for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), frame->height - 1); ++y)
+                for (int x = std::max(area.left(), 0); x <= std::min(area.right(), frame->width - 1); ++x, ++n)
+                    sum += frame->data[0][y * frame->linesize[0] + x];
+            const bool isLight = n && sum / n > 128;
+            if (isLight != light)
+                out.push_back(frame->best_effort_timestamp * av_q2d(base));
+            light = isLight;
+        }
+    };
+    while (av_read_frame(ctx, pkt) >= 0) {
+        if (pkt->stream_index == vs && avcodec_send_packet(dec, pkt) >= 0)
+            take();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&ctx);
+    return out;
+}
+
+// Where each sound of the sound track begins: the time, as the decoder
+// stamps its samples, of the first sample louder than `level` (full scale
+// 1.0) after at least `quiet` seconds without one.
+inline std::vector<double> soundOnsets(const QString &path, double level, double quiet)
+{
+    std::vector<double> out;
+    AVFormatContext *ctx = nullptr;
+    const QByteArray file = path.toLocal8Bit();
+    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
+        return out;
+    avformat_find_stream_info(ctx, nullptr);
+    const int as = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (as < 0) {
+        avformat_close_input(&ctx);
+        return out;
+    }
+    const AVRational base = ctx->streams[as]->time_base;
+    const AVCodec *codec = avcodec_find_decoder(ctx->streams[as]->codecpar->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, ctx->streams[as]->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    double lastLoud = -1e9;
+    auto take = [&] {
+        while (avcodec_receive_frame(dec, frame) >= 0) {
+            if (frame->format != AV_SAMPLE_FMT_FLTP)
+                continue; // what the WMA decoder gives
+            const double start = frame->best_effort_timestamp * av_q2d(base);
+            for (int i = 0; i < frame->nb_samples; ++i) {
+                float v = 0.0f;
+                for (int ch = 0; ch < frame->ch_layout.nb_channels; ++ch)
+                    v = std::max(v, std::abs(reinterpret_cast<const float *>(frame->extended_data[ch])[i]));
+                if (v <= level)
+                    continue;
+                const double t = start + double(i) / frame->sample_rate;
+                if (t - lastLoud >= quiet)
+                    out.push_back(t);
+                lastLoud = t;
+            }
+        }
+    };
+    while (av_read_frame(ctx, pkt) >= 0) {
+        if (pkt->stream_index == as && avcodec_send_packet(dec, pkt) >= 0)
+            take();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&ctx);
+    return out;
+}
+
 // Mean colour of a rectangle of a picture.
 inline QColor meanColor(const QImage &img, const QRect &r)
 {

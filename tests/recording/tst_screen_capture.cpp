@@ -2,6 +2,7 @@
 // server's null source, files read back by libavformat and GStreamer.
 
 #include "MediaProbe.h"
+#include "SyncStimuli.h"
 #include "audio/PrivatePulseServer.h"
 #include "platform/capture/module/FfmpegScreenCapture.h"
 #include "support/TestSupport.h"
@@ -29,13 +30,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <pulse/simple.h>
+#include <pulse/pulseaudio.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <thread>
 
 extern char **environ;
@@ -180,83 +184,6 @@ private:
     QString socket() const { return m_dir + QStringLiteral("/native"); }
     QString m_dir;
     QProcess m_process;
-};
-
-// Plays into a sink without a break, silence until told to click: 20 ms of a
-// loud 1 kHz tone, heard a few milliseconds after the word (the stream holds
-// 20 ms).
-class Clicker {
-public:
-    Clicker(const QByteArray &server, const char *sink)
-    {
-        const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, Rate, 1};
-        pa_buffer_attr attr;
-        attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(pa_usec_to_bytes(20000, &spec));
-        attr.prebuf = uint32_t(-1);
-        attr.minreq = uint32_t(pa_usec_to_bytes(5000, &spec));
-        attr.fragsize = uint32_t(-1);
-        m_stream = pa_simple_new(server.constData(), "clicker", PA_STREAM_PLAYBACK, sink, "click", &spec, nullptr,
-                                 &attr, nullptr);
-        if (m_stream)
-            m_thread = std::thread([this] { run(); });
-    }
-    ~Clicker()
-    {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_stream)
-            pa_simple_free(m_stream);
-    }
-    bool ok() const { return m_stream != nullptr; }
-    void click() { m_click = true; }
-
-private:
-    static constexpr int Rate = 48000;
-    void run()
-    {
-        std::vector<float> block(Rate / 1000); // 1 ms
-        int clicking = -1;                      // the tone's sample, while it sounds
-        while (!m_stop) {
-            if (clicking < 0 && m_click.exchange(false))
-                clicking = 0;
-            for (float &v : block) {
-                v = clicking >= 0 ? float(0.8 * std::sin(2 * M_PI * 1000.0 * clicking / Rate)) : 0.0f;
-                if (clicking >= 0 && ++clicking >= Rate / 50)
-                    clicking = -1;
-            }
-            if (pa_simple_write(m_stream, block.data(), block.size() * sizeof(float), nullptr) < 0)
-                return;
-        }
-    }
-    pa_simple *m_stream = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_click{false};
-};
-
-// A window that shows one colour, changed on the spot.
-class Card : public QWidget {
-public:
-    explicit Card(const QRect &where)
-    {
-        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
-        setGeometry(where);
-        show();
-    }
-    void setColour(QColor c)
-    {
-        m_colour = c;
-        repaint();
-        QCoreApplication::processEvents(); // out to the X server now
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_colour); }
-
-private:
-    QColor m_colour = Qt::black;
 };
 
 } // namespace
@@ -963,17 +890,23 @@ void TestScreenCapture::killedCapturePlaysUpToTheKill()
 void TestScreenCapture::clickSoundsWithItsPicture_data()
 {
     QTest::addColumn<bool>("running");
-    QTest::newRow("source that starts late") << false;
-    QTest::newRow("source already running") << true;
+    QTest::addColumn<float>("fps");
+    QTest::newRow("source that starts late") << false << 24.0f;
+    QTest::newRow("source already running") << true << 24.0f;
+    QTest::newRow("source already running, 50 fps") << true << 50.0f;
 }
 
 // A microphone over a sink's monitor, as USB and Bluetooth inputs often are,
-// delivers its first sound well after its stream starts. A click played into
-// it in the instant the picture changes sounds with the frame that shows the
-// change, at the start and after a pause.
+// delivers its first sound well after its stream starts. A click and a
+// change of the picture, each timed by when it really reached the source or
+// the screen, lie together in the file as a player decodes it: the sound at
+// most 45 ms before its picture and at most 60 ms after, at the start, in the
+// middle, after a pause and seconds later.
 void TestScreenCapture::clickSoundsWithItsPicture()
 {
+    using Clock = std::chrono::steady_clock;
     QFETCH(bool, running);
+    QFETCH(float, fps);
     PrivatePulseServer server({QStringLiteral("module-null-sink sink_name=room"),
                                QStringLiteral("module-remap-source source_name=late_mic master=room.monitor")});
     QVERIFY(server.ready());
@@ -989,79 +922,48 @@ void TestScreenCapture::clickSoundsWithItsPicture()
     Clicker clicker(server.address(), "room");
     QVERIFY(clicker.ok());
     Card card(CardArea);
-    QVERIFY(QTest::qWaitForWindowExposed(&card));
     runFor(300);
 
     FfmpegScreenCapture c;
     setRect(c, CardArea);
+    c.FrameRate = fps;
     c.AudioSource = QStringLiteral("late_mic");
-    c.OutputFile = m_dir.filePath(QStringLiteral("clicks-%1.wmv").arg(int(running)));
-    const auto changeWithClick = [&](QColor colour) {
-        card.setColour(colour);
-        clicker.click();
+    c.OutputFile = m_dir.filePath(QStringLiteral("clicks-%1-%2.wmv").arg(int(running)).arg(fps));
+    std::vector<SyncEvent> events;
+    const auto changeWithClick = [&](const QString &when) {
+        const Clock::time_point shown = card.show(events.size() % 2 ? 0x000000 : 0xffffff);
+        const std::optional<Clock::time_point> heard = clicker.click();
+        QVERIFY2(heard, qPrintable(when));
+        events.push_back({when, shown, *heard});
     };
     c.StartCapture();
     QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
     QCOMPARE(c.figures().soundSource, QStringLiteral("late_mic"));
+    runFor(400);
+    changeWithClick(QStringLiteral("at the start"));
     runFor(2500);
-    changeWithClick(Qt::white);
-    runFor(1000);
+    changeWithClick(QStringLiteral("mid-take"));
+    runFor(3000);
+    changeWithClick(QStringLiteral("3 s later"));
+    runFor(800);
     c.PauseCapture();
     runFor(1000);
     c.StartCapture();
     QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    runFor(400);
+    changeWithClick(QStringLiteral("after Resume"));
     runFor(2500);
-    changeWithClick(Qt::black);
-    runFor(1000);
+    changeWithClick(QStringLiteral("2.5 s after Resume"));
+    runFor(800);
     c.StopCapture();
     QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
 
-    // The frames that show each change, by the card's colour.
-    int total = 0;
-    decodeFrames(c.OutputFile, {}, &total);
-    std::vector<int> all(size_t(std::max(total, 0)));
-    for (int i = 0; i < total; ++i)
-        all[size_t(i)] = i;
-    const std::vector<QImage> frames = decodeFrames(c.OutputFile, all);
-    std::vector<int> changes;
-    bool white = false;
-    for (int i = 0; i < int(frames.size()); ++i) {
-        const bool isWhite = meanColor(frames[size_t(i)], QRect(300, 150, 100, 100)).red() > 128;
-        if (isWhite != white)
-            changes.push_back(i);
-        white = isWhite;
-    }
-    QCOMPARE(changes.size(), size_t(2));
-
-    // Where each click starts, as a player times the sound: ffmpeg's silence
-    // detector finds a silence that ends there and starts again 20 ms on
-    // (its last silence ends with the file).
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostats"), QStringLiteral("-i"), c.OutputFile,
-                                            QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-af"),
-                                            QStringLiteral("silencedetect=n=-30dB:d=0.5"), QStringLiteral("-f"),
-                                            QStringLiteral("null"), QStringLiteral("-")});
-    QVERIFY(ffmpeg.waitForFinished(60000));
-    const QString detected = QString::fromLocal8Bit(ffmpeg.readAll());
-    QList<QPair<bool, double>> events; // (silence ends, at)
-    static const QRegularExpression silence(QStringLiteral(R"(silence_(start|end): ([0-9.]+))"));
-    for (auto it = silence.globalMatch(detected); it.hasNext();) {
-        const auto m = it.next();
-        events.append({m.captured(1) == QLatin1String("end"), m.captured(2).toDouble()});
-    }
-    std::vector<double> clicks;
-    for (qsizetype i = 0; i + 1 < events.size(); ++i)
-        if (events[i].first && !events[i + 1].first && events[i + 1].second - events[i].second < 0.2)
-            clicks.push_back(events[i].second);
-    QStringList told;
-    for (size_t k = 0; k < changes.size(); ++k)
-        told << QStringLiteral("frame %1 s").arg(changes[k] / 24.0, 0, 'f', 3);
-    for (double at : clicks)
-        told << QStringLiteral("click %1 s").arg(at, 0, 'f', 3);
-    QVERIFY2(clicks.size() == 2, qPrintable(told.join(QStringLiteral(", "))));
-    for (size_t k = 0; k < 2; ++k)
-        QVERIFY2(qAbs(clicks[k] - changes[k] / 24.0) <= 0.06, qPrintable(told.join(QStringLiteral(", "))));
+    QString told;
+    const std::vector<double> offsets = soundAgainstPicture(c.OutputFile, events, &told);
+    qInfo().noquote() << "sound against picture:" << told;
+    QVERIFY2(offsets.size() == events.size(), qPrintable(told));
+    for (double offset : offsets)
+        QVERIFY2(offset >= -0.045 && offset <= 0.06, qPrintable(told));
 }
 
 void TestScreenCapture::lostDisplayIsToldAndTheFileCompleted()

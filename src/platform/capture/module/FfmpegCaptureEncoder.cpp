@@ -57,7 +57,7 @@ bool FfmpegCaptureEncoder::openVideo(int width, int height, double fps, int bitR
     return true;
 }
 
-bool FfmpegCaptureEncoder::openAudio(int sampleRate, bool globalHeader, QString *error)
+bool FfmpegCaptureEncoder::openAudio(int sampleRate, bool globalHeader, int64_t lateBy, QString *error)
 {
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
     if (!codec) {
@@ -88,8 +88,9 @@ bool FfmpegCaptureEncoder::openAudio(int sampleRate, bool globalHeader, QString 
         *error = QStringLiteral("The WMA v2 sound encoder could not be started.");
         return false;
     }
-    // Frames are stamped one delay late, so that the first packet is at 0.
-    m_audioPts = audioDelay();
+    // Frames are stamped one delay late, so that the first packet is at 0
+    // (plus `lateBy`).
+    m_audioPts = audioDelay() + std::max<int64_t>(0, lateBy);
     m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, sampleRate);
     m_audioFrame = av_frame_alloc();
     m_audioFrame->format = AV_SAMPLE_FMT_FLTP;

@@ -23,8 +23,9 @@ public:
     // WMV2 wants an even size; the time base is one frame, which its header
     // stores as the frame rate.
     bool openVideo(int width, int height, double fps, int bitRate, bool globalHeader, QString *error);
-    // 48 kHz stereo: the most WMA v2 takes.
-    bool openAudio(int sampleRate, bool globalHeader, QString *error);
+    // 48 kHz stereo: the most WMA v2 takes. Every sound is stamped `lateBy`
+    // samples later than the place it is written at.
+    bool openAudio(int sampleRate, bool globalHeader, int64_t lateBy, QString *error);
 
     AVCodecContext *video() const { return m_video; }
     AVCodecContext *audio() const { return m_audio; }

@@ -15,6 +15,12 @@ struct AVStream;
 // readers ignore, so that a file cut off by a crash still plays up to its
 // last written packet; the finished file gets its real header and index.
 //
+// FFmpeg's ASF writer declares no frame rate and no bit rate per stream (it
+// writes Extended Stream Properties only for streams with a language, with no
+// time per frame, and no Stream Bitrate Properties): readers that go by the
+// header alone, GStreamer's among them, guess 25 fps and a video bit rate of
+// 0. The stamps of the frames are right; players go by those.
+//
 // Beside a video on a disk a small reserve file keeps room for that end:
 // when the disk fills, the reserve goes, the write goes through, and the
 // muxer reports the disk full, so that the file can still be finished.

@@ -472,7 +472,12 @@ bool FfmpegScreenCapture::startNew(QString *error)
     if (!s->encoder.openVideo(width, height, FrameRate, VideoBitRate, global, error))
         return abandon();
     if (!s->soundSource.empty()) {
-        if (!s->encoder.openAudio(FfmpegCapturePulse::SampleRate, global, error))
+        // A picture shows the screen as it was at its grab, and a change
+        // waits for the next grab: on average half a frame. The sound of
+        // that moment goes as late, so that it lies as often a little before
+        // its picture as after it, instead of always before.
+        const int64_t halfFrame = std::llround(0.5 / FrameRate * FfmpegCapturePulse::SampleRate);
+        if (!s->encoder.openAudio(FfmpegCapturePulse::SampleRate, global, halfFrame, error))
             return abandon();
         s->sync.emplace(FfmpegCapturePulse::SampleRate);
         // The encoder's priming delay counts as written: the first chunk then
