@@ -35,6 +35,13 @@ struct ProbedFile {
     std::vector<ProbedStream> streams;
     const ProbedStream *video() const { return find(AVMEDIA_TYPE_VIDEO); }
     const ProbedStream *audio() const { return find(AVMEDIA_TYPE_AUDIO); }
+    // The container's length from the first picture on: it begins with the
+    // sound's priming packets, a little before.
+    double pictureSeconds() const
+    {
+        const ProbedStream *v = video(), *a = audio();
+        return durationSeconds - (v && a ? std::max(0.0, v->firstSeconds - a->firstSeconds) : 0.0);
+    }
     std::vector<AVMediaType> types;
 
 private:
@@ -73,6 +80,7 @@ inline ProbedFile probeFile(const QString &path)
         out.streams.push_back(s);
         out.types.push_back(st->codecpar->codec_type);
     }
+    std::vector<bool> stamped(ctx->nb_streams, false);
     AVPacket *pkt = av_packet_alloc();
     while (av_read_frame(ctx, pkt) >= 0) {
         ProbedStream &s = out.streams[pkt->stream_index];
@@ -82,8 +90,9 @@ inline ProbedFile probeFile(const QString &path)
         const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
         if (ts != AV_NOPTS_VALUE) {
             const double t = ts * av_q2d(st->time_base);
-            if (s.firstSeconds < 0)
+            if (!stamped[pkt->stream_index]) // a first stamp may lie before 0
                 s.firstSeconds = t;
+            stamped[pkt->stream_index] = true;
             s.lastSeconds = t;
         }
         av_packet_unref(pkt);
@@ -323,6 +332,37 @@ inline std::vector<double> soundOnsets(const QString &path, double level, double
     avcodec_free_context(&dec);
     avformat_close_input(&ctx);
     return out;
+}
+
+// The time stamp of the first sound the decoder gives, or -1 without one.
+inline double firstDecodedSound(const QString &path)
+{
+    double first = -1;
+    AVFormatContext *ctx = nullptr;
+    const QByteArray file = path.toLocal8Bit();
+    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
+        return first;
+    avformat_find_stream_info(ctx, nullptr);
+    const int as = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (as >= 0) {
+        const AVCodec *codec = avcodec_find_decoder(ctx->streams[as]->codecpar->codec_id);
+        AVCodecContext *dec = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(dec, ctx->streams[as]->codecpar);
+        avcodec_open2(dec, codec, nullptr);
+        AVPacket *pkt = av_packet_alloc();
+        AVFrame *frame = av_frame_alloc();
+        while (first < 0 && av_read_frame(ctx, pkt) >= 0) {
+            if (pkt->stream_index == as && avcodec_send_packet(dec, pkt) >= 0
+                && avcodec_receive_frame(dec, frame) >= 0)
+                first = frame->best_effort_timestamp * av_q2d(ctx->streams[as]->time_base);
+            av_packet_unref(pkt);
+        }
+        av_frame_free(&frame);
+        av_packet_free(&pkt);
+        avcodec_free_context(&dec);
+    }
+    avformat_close_input(&ctx);
+    return first;
 }
 
 // Mean colour of a rectangle of a picture.

@@ -290,8 +290,10 @@ void TestScreenCapture::recordsAsfWithWmv2AndWma()
     QCOMPARE(f.audio()->codec, QStringLiteral("wmav2"));
     QVERIFY(f.audio()->channels <= 2 && f.audio()->sampleRate <= 48000);
     QVERIFY2(qAbs(f.durationSeconds - 3.0) <= 0.3, qPrintable(QString::number(f.durationSeconds)));
-    QVERIFY2(qAbs(double(f.video()->packets) - f.durationSeconds * 24) <= 2,
-             qPrintable(QStringLiteral("%1 frames in %2 s").arg(f.video()->packets).arg(f.durationSeconds)));
+    QVERIFY2(qAbs(double(f.video()->packets) - f.pictureSeconds() * 24) <= 2,
+             qPrintable(QStringLiteral("%1 frames in %2 s").arg(f.video()->packets).arg(f.pictureSeconds())));
+    // The sound's priming lies just before the first picture, no more.
+    QVERIFY2(f.durationSeconds - f.pictureSeconds() < 0.1, qPrintable(QString::number(f.durationSeconds)));
     // The sound lasts as long as the picture.
     QVERIFY2(qAbs(f.audio()->lastSeconds - f.video()->lastSeconds) < 0.2,
              qPrintable(QStringLiteral("%1 / %2").arg(f.audio()->lastSeconds).arg(f.video()->lastSeconds)));
@@ -455,8 +457,8 @@ void TestScreenCapture::ratesLandInTheFile()
     QCOMPARE(bits & 0x7ff, bitRate / 1024);
     const double measured = f.video()->bytes * 8.0 / f.durationSeconds;
     QVERIFY2(measured < bitRate * 1.5, qPrintable(QString::number(measured)));
-    QVERIFY2(qAbs(double(f.video()->packets) - f.durationSeconds * fps) <= 2,
-             qPrintable(QStringLiteral("%1 frames in %2 s").arg(f.video()->packets).arg(f.durationSeconds)));
+    QVERIFY2(qAbs(double(f.video()->packets) - f.pictureSeconds() * fps) <= 2,
+             qPrintable(QStringLiteral("%1 frames in %2 s").arg(f.video()->packets).arg(f.pictureSeconds())));
     // Stamps a frame apart: the rate is in the file, not only in the count.
     const double span = f.video()->lastSeconds - f.video()->firstSeconds;
     QVERIFY2(qAbs(span * fps - (f.video()->packets - 1)) <= 1.5, qPrintable(QString::number(span)));
@@ -964,6 +966,15 @@ void TestScreenCapture::clickSoundsWithItsPicture()
     QVERIFY2(offsets.size() == events.size(), qPrintable(told));
     for (double offset : offsets)
         QVERIFY2(offset >= -0.045 && offset <= 0.06, qPrintable(told));
+    // A reader that counts the samples from the first one decoded (as
+    // `ffmpeg -i take.wmv take.wav` does) places each sound as the stamps
+    // do only when the decoded sound begins with the first picture.
+    const ProbedFile file = probeFile(c.OutputFile);
+    QVERIFY(file.video());
+    const double soundBegins = firstDecodedSound(c.OutputFile);
+    QVERIFY2(qAbs(soundBegins - file.video()->firstSeconds) <= 0.001,
+             qPrintable(QStringLiteral("sound decoded from %1 s, picture from %2 s")
+                            .arg(soundBegins).arg(file.video()->firstSeconds)));
 }
 
 void TestScreenCapture::lostDisplayIsToldAndTheFileCompleted()

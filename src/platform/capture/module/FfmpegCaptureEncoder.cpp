@@ -57,7 +57,7 @@ bool FfmpegCaptureEncoder::openVideo(int width, int height, double fps, int bitR
     return true;
 }
 
-bool FfmpegCaptureEncoder::openAudio(int sampleRate, bool globalHeader, int64_t lateBy, QString *error)
+bool FfmpegCaptureEncoder::openAudio(int sampleRate, bool globalHeader, QString *error)
 {
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
     if (!codec) {
@@ -88,9 +88,10 @@ bool FfmpegCaptureEncoder::openAudio(int sampleRate, bool globalHeader, int64_t 
         *error = QStringLiteral("The WMA v2 sound encoder could not be started.");
         return false;
     }
-    // Frames are stamped one delay late, so that the first packet is at 0
-    // (plus `lateBy`).
-    m_audioPts = audioDelay() + std::max<int64_t>(0, lateBy);
+    // The first frame the encoder takes is stamped at audioStart(): its
+    // packets then begin before the picture, and the first sound a decoder
+    // gives is at 0.
+    m_audioPts = audioStart();
     m_fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, sampleRate);
     m_audioFrame = av_frame_alloc();
     m_audioFrame->format = AV_SAMPLE_FMT_FLTP;
@@ -107,9 +108,15 @@ bool FfmpegCaptureEncoder::openAudio(int sampleRate, bool globalHeader, int64_t 
     return true;
 }
 
-int64_t FfmpegCaptureEncoder::audioDelay() const
+int64_t FfmpegCaptureEncoder::audioStart() const
 {
-    return m_audio ? m_audio->initial_padding : 0;
+    // The encoder stamps its packets one priming delay before the frames
+    // they come from, and the WMA decoder gives nothing for the first two
+    // packets it reads. Two frames of silence ahead of the take make up for
+    // both: a player that goes by the time stamps and one that counts the
+    // samples from the first it is given place each sound alike, and the
+    // take's first sound is heard.
+    return m_audio ? m_audio->initial_padding - 2 * int64_t(m_audio->frame_size) : 0;
 }
 
 bool FfmpegCaptureEncoder::drain(AVCodecContext *ctx, bool isVideo)

@@ -23,9 +23,8 @@ public:
     // WMV2 wants an even size; the time base is one frame, which its header
     // stores as the frame rate.
     bool openVideo(int width, int height, double fps, int bitRate, bool globalHeader, QString *error);
-    // 48 kHz stereo: the most WMA v2 takes. Every sound is stamped `lateBy`
-    // samples later than the place it is written at.
-    bool openAudio(int sampleRate, bool globalHeader, int64_t lateBy, QString *error);
+    // 48 kHz stereo: the most WMA v2 takes.
+    bool openAudio(int sampleRate, bool globalHeader, QString *error);
 
     AVCodecContext *video() const { return m_video; }
     AVCodecContext *audio() const { return m_audio; }
@@ -41,8 +40,10 @@ public:
     // Drains both encoders at the end.
     bool flush();
 
-    // Samples the sound encoder holds back before its first packet.
-    int64_t audioDelay() const;
+    // Where, in samples from the start of the take, the sound encoder's
+    // input begins: before it (a negative figure) when the first frames are
+    // priming silence that a decoder never gives out.
+    int64_t audioStart() const;
 
 private:
     bool drain(AVCodecContext *ctx, bool isVideo);

@@ -156,6 +156,9 @@ bool FfmpegCaptureMuxer::writeHeader(QString *error)
     // Seekable again for the trailer, which rewrites it with the real values.
     const int seekable = m_ctx->pb->seekable;
     m_ctx->pb->seekable = 0;
+    // The sound's priming packets lie before the first picture; shifting
+    // every stamp to make them positive would start the picture late.
+    m_ctx->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     const int r = avformat_write_header(m_ctx, nullptr);
     m_ctx->pb->seekable = seekable;
     if (r < 0) {

@@ -472,18 +472,17 @@ bool FfmpegScreenCapture::startNew(QString *error)
     if (!s->encoder.openVideo(width, height, FrameRate, VideoBitRate, global, error))
         return abandon();
     if (!s->soundSource.empty()) {
-        // A picture shows the screen as it was at its grab, and a change
-        // waits for the next grab: on average half a frame. The sound of
-        // that moment goes as late, so that it lies as often a little before
-        // its picture as after it, instead of always before.
-        const int64_t halfFrame = std::llround(0.5 / FrameRate * FfmpegCapturePulse::SampleRate);
-        if (!s->encoder.openAudio(FfmpegCapturePulse::SampleRate, global, halfFrame, error))
+        if (!s->encoder.openAudio(FfmpegCapturePulse::SampleRate, global, error))
             return abandon();
         s->sync.emplace(FfmpegCapturePulse::SampleRate);
-        // The encoder's priming delay counts as written: the first chunk then
-        // drops as much, and the sound needs no negative time stamps, which
-        // would shift the whole file.
-        s->sync->advance(s->encoder.audioDelay());
+        // The encoder's input begins before the take, and the synchronizer
+        // fills that lead with silence ahead of the first chunk. Half a frame
+        // more: a picture shows the screen as it was at its grab and a change
+        // waits for the next grab, on average half a frame, so the sound of
+        // that moment goes as late and lies as often a little before its
+        // picture as after it, instead of always before.
+        const int64_t halfFrame = std::llround(0.5 / FrameRate * FfmpegCapturePulse::SampleRate);
+        s->sync->advance(s->encoder.audioStart() - halfFrame);
     }
     s->videoStream = s->muxer.addStream(s->encoder.video(), error);
     if (!s->videoStream)
