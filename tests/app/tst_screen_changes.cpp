@@ -360,7 +360,8 @@ void TestScreenChanges::stageOnAScreenThatShrinks_data()
 
 // The screen shrinks under the stage while it is recorded: the picture goes
 // on with the stage where it now stands, or, once none of it is on the
-// screen, the recording pauses and says why, and Stop saves it.
+// screen, the recording pauses and says why, and goes on at Resume once the
+// screen is back. Stop saves it.
 void TestScreenChanges::stageOnAScreenThatShrinks()
 {
     QFETCH(QSize, size);
@@ -401,7 +402,15 @@ void TestScreenChanges::stageOnAScreenThatShrinks()
         QVERIFY(!p.w().main_TB->ButtonVisible(QStringLiteral("pause")));
         QVERIFY(!p.w().countDown_trans->isVisible());
         QVERIFY(!p.app->optionsWindow().Timer2->isActive());
-        recorded = changedAt;
+        // The screen back, Resume goes on in the same video.
+        changeScreen(FullSize);
+        p.w().main_TB_ButtonClick(QStringLiteral("resume"));
+        QCOMPARE(p.state(), QString(RecordStates::Record));
+        QCOMPARE(p.panel(1), QStringLiteral("Recording ..."));
+        QElapsedTimer resumed;
+        resumed.start();
+        runFor(1500);
+        recorded = changedAt + resumed.elapsed();
     } else {
         QCOMPARE(failuresTold(p.messages), QStringList());
         QCOMPARE(p.state(), QString(RecordStates::Record));
