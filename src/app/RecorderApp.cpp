@@ -74,7 +74,8 @@ RecorderApp::RecorderApp(Components components)
     // the capture follows once the move has been taken in.
     new MoveWatcher(m_window.get(), [this] {
         QTimer::singleShot(0, m_window.get(), [this] {
-            if (!m_controller->stopping() && (!m_screenMode || m_screenMode->stage() == ScreenRecordingMode::Stage::OnStage))
+            const bool onStage = !m_screenMode || m_screenMode->stage() == ScreenRecordingMode::Stage::OnStage;
+            if (onStage && !m_controller->stopping())
                 m_session->followStage();
         });
     });

@@ -119,7 +119,7 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
     fields.TempVidFile_txt = path;
     engine.OutputFile = path;
 
-    m_fields.RecordStartTime = CaptureOptionsFields::wholeSecond(m_now());
+    m_fields.RecordStartTime = m_now();
     m_fields.PausedTotal = 0;
     m_fields.resumeFailed = false;
     engine.StartCapture();
@@ -265,9 +265,9 @@ void RecordingSession::StopRec()
 
 void RecordingSession::Timer2_Timer()
 {
-    const qint64 gross = m_fields.RecordStartTime.secsTo(CaptureOptionsFields::wholeSecond(m_now()));
+    const qint64 gross = m_fields.RecordStartTime.msecsTo(m_now());
     const qint64 net = gross - m_fields.PausedTotal;
-    const QString text = clockText(m_host.mainFields().Text2 == u"R" ? gross : net);
+    const QString text = clockText((m_host.mainFields().Text2 == u"R" ? gross : net) / 1000);
     m_host.programState().ElapsedTime = text;
     m_host.setStatusPanel(4, text);
 }

@@ -343,8 +343,12 @@ void TestScreenChanges::screenRecordingFollowsTheScreen()
     const auto screen = [](const Look &l) { return l.corner.value() < 50 && l.saturation > 150; };
     const int screenFrames = int(std::count_if(looks.begin(), looks.end(), screen));
     const int still = longestStill(looks, screen);
+    qInfo("%d frames of the screen for %.2f s recorded, at most %d frames alike in a row", screenFrames,
+          screenSeconds, still);
     QVERIFY2(qAbs(screenFrames / 24.0 - screenSeconds) <= 0.7,
-             qPrintable(QStringLiteral("%1 frames of the screen, recorded for %2 s").arg(screenFrames).arg(screenSeconds)));
+             qPrintable(QStringLiteral("%1 frames of the screen, recorded for %2 s")
+                            .arg(screenFrames)
+                            .arg(screenSeconds)));
     QVERIFY2(still < 24, qPrintable(QStringLiteral("the screen stood still for %1 frames").arg(still)));
 }
 
@@ -432,6 +436,8 @@ void TestScreenChanges::stageOnAScreenThatShrinks()
     QVERIFY2(notStage == looks.end(), qPrintable(QStringLiteral("frame %1 of %2 is not the stage")
                                                      .arg(notStage - looks.begin()).arg(looks.size())));
     const int still = longestStill(looks, [](const Look &) { return true; });
+    qInfo("video %.2f s for %lld ms recorded, clock %s, at most %d frames alike in a row", f.durationSeconds,
+          recorded, qPrintable(clock), still);
     QVERIFY2(still < 24, qPrintable(QStringLiteral("the stage stood still for %1 frames").arg(still)));
 }
 
@@ -455,8 +461,9 @@ void TestScreenChanges::clockAfterAFailedReturn()
     runFor(500);
     p.ctrlR();
     recorded += segment.elapsed() / 1000.0;
-    QCOMPARE(failuresTold(p.messages).size(), 1);
-    QVERIFY2(failuresTold(p.messages)[0].contains(QStringLiteral("outside the screen")), qPrintable(failuresTold(p.messages)[0]));
+    const QStringList told = failuresTold(p.messages);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains(QStringLiteral("outside the screen")), qPrintable(told[0]));
     QCOMPARE(p.state(), QString(RecordStates::Pause));
     QCOMPARE(p.panel(1), QStringLiteral("Paused ..."));
     QVERIFY(p.w().main_TB->ButtonVisible(QStringLiteral("resume")));
@@ -491,6 +498,7 @@ void TestScreenChanges::clockAfterAFailedReturn()
     const int logged = lastLoggedSeconds(p.appData.dataFolder());
     const QString figures = QStringLiteral("video %1 s, clock %2 s, last page turn at %3 s, recorded %4 s")
                                 .arg(length).arg(clock).arg(logged).arg(recorded);
+    qInfo("%s", qPrintable(figures));
     QVERIFY2(qAbs(length - recorded) <= 0.7, qPrintable(figures));
     QVERIFY2(qAbs(length - clock) <= 1.0, qPrintable(figures));
     QVERIFY2(qAbs(length - logged) <= 1.0, qPrintable(figures));

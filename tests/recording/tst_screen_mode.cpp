@@ -95,7 +95,7 @@ struct Rig {
         engine->calls.clear();
         engine->starts.clear();
         fields.RecordStartTime = clock;
-        fields.PausedTotal = 5; // an earlier pause
+        fields.PausedTotal = 5000; // an earlier pause
         host.state.RecordState = RecordStates::Record;
         host.fields.Text2 = QStringLiteral("R");
         fields.Timer2.start();
@@ -228,7 +228,7 @@ void TestScreenMode::leavingTheChooser()
     // No rectangle is set: the engine keeps the stage's (for Cancel, that is
     // the area it records).
     QCOMPARE(areaOf(s), QRect(200, 100, 750, 423));
-    QCOMPARE(rig.fields.PausedTotal, qint64(15)); // the chooser's time is paused time
+    QCOMPARE(rig.fields.PausedTotal, qint64(15000)); // the chooser's time is paused time
     QCOMPARE(rig.fields.ResumeTime, rig.clock);
     QVERIFY(rig.clockRunning());
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("P")); // the clock shows the net time from now on
@@ -254,7 +254,7 @@ void TestScreenMode::ctrlRReturnsToTheStageWhereItIsNow()
     QCOMPARE(rig.engine->starts[0].CaptureMode, 0);
     QCOMPARE(areaOf(rig.engine->starts[0]), QRect(40, 30, 752, 425));
     // The momentary pause is no paused time; the clock runs on; "P" stays.
-    QCOMPARE(rig.fields.PausedTotal, qint64(9));
+    QCOMPARE(rig.fields.PausedTotal, qint64(9000));
     QVERIFY(rig.clockRunning());
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("P"));
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
@@ -296,7 +296,7 @@ void TestScreenMode::ctrlROutsideScreenRecording()
     QCOMPARE(rig.engine->calls, calls);
     QVERIFY(rig.mainWindow.isVisible());
     QVERIFY(!rig.chooser.isVisible());
-    QCOMPARE(rig.fields.PausedTotal, qint64(chooserOpen ? 12 : 5));
+    QCOMPARE(rig.fields.PausedTotal, qint64(chooserOpen ? 12000 : 5000));
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
 }
 
@@ -445,7 +445,7 @@ void TestScreenMode::restartThatFailsIsTold()
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("P"));
     QVERIFY(rig.fields.resumeFailed); // Stop saves while paused
     QCOMPARE(rig.host.windows.calls, QStringList{"topmost 0"});
-    QCOMPARE(rig.fields.PausedTotal, qint64(5));
+    QCOMPARE(rig.fields.PausedTotal, qint64(5000));
     QCOMPARE(rig.fields.PauseStartTime, pausedSinceEntering ? entered : rig.clock);
 
     // Ctrl+R on the stage does nothing; Resume goes on with the stage where it is now.
@@ -461,7 +461,7 @@ void TestScreenMode::restartThatFailsIsTold()
     QCOMPARE(rig.host.state.RecordState, QString(RecordStates::Record));
     QCOMPARE(rig.host.panels[1], QStringLiteral("Recording ..."));
     QVERIFY(rig.clockRunning());
-    QCOMPARE(rig.fields.PausedTotal, qint64(5 + (pausedSinceEntering ? 40 : 10)));
+    QCOMPARE(rig.fields.PausedTotal, qint64((5 + (pausedSinceEntering ? 40 : 10)) * 1000));
 }
 
 void TestScreenMode::theProgramTakesCtrlRAndComesBack()

@@ -143,7 +143,10 @@ bool setScreenSize(QSize size, QString *error)
         const auto made = reply(xcb_randr_create_mode_reply(
             c, xcb_randr_create_mode(c, root, info, uint32_t(name.size()), name.c_str()), &e));
         if (!made) {
-            *error = QStringLiteral("the server made no mode of %1 x %2 (X error %3)").arg(w).arg(h).arg(e ? e->error_code : 0);
+            *error = QStringLiteral("the server made no mode of %1 x %2 (X error %3)")
+                         .arg(w)
+                         .arg(h)
+                         .arg(e ? e->error_code : 0);
             std::free(e);
             return false;
         }
@@ -161,7 +164,10 @@ bool setScreenSize(QSize size, QString *error)
         e = xcb_request_check(c, xcb_randr_set_screen_size_checked(c, root, sw, sh, uint32_t(sw * 254 / 960),
                                                                    uint32_t(sh * 254 / 960)));
         if (e) {
-            *error = QStringLiteral("the screen refused the size %1 x %2 (X error %3)").arg(sw).arg(sh).arg(e->error_code);
+            *error = QStringLiteral("the screen refused the size %1 x %2 (X error %3)")
+                         .arg(sw)
+                         .arg(sh)
+                         .arg(e->error_code);
             std::free(e);
             return false;
         }
@@ -175,7 +181,10 @@ bool setScreenSize(QSize size, QString *error)
                                      XCB_RANDR_ROTATION_ROTATE_0, 1, &output),
         &e));
     if (!set || set->status != XCB_RANDR_SET_CONFIG_SUCCESS) {
-        *error = QStringLiteral("the output refused the mode of %1 x %2 (%3)").arg(w).arg(h).arg(e ? e->error_code : -1);
+        *error = QStringLiteral("the output refused the mode of %1 x %2 (X error %3)")
+                     .arg(w)
+                     .arg(h)
+                     .arg(e ? e->error_code : -1);
         std::free(e);
         return false;
     }

@@ -167,7 +167,9 @@ bool FfmpegCaptureGrabber::readScreenSize()
 
 void FfmpegCaptureGrabber::followScreen()
 {
-    while (xcb_generic_event_t *e = xcb_poll_for_event(m_conn)) {
+    // The replies of every frame bring the events in with them: only what has
+    // come is looked at, without asking the server again.
+    while (xcb_generic_event_t *e = xcb_poll_for_queued_event(m_conn)) {
         if ((e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
             const auto *c = reinterpret_cast<xcb_configure_notify_event_t *>(e);
             if (c->window == m_root) {
@@ -204,7 +206,8 @@ struct Visible {
 
 Visible visiblePart(const GrabArea &area, int w, int h)
 {
-    return {std::max(area.left, 0), std::max(area.top, 0), int(std::min<long long>(w, (long long)area.left + area.width)),
+    return {std::max(area.left, 0), std::max(area.top, 0),
+            int(std::min<long long>(w, (long long)area.left + area.width)),
             int(std::min<long long>(h, (long long)area.top + area.height))};
 }
 
