@@ -159,13 +159,18 @@ struct ScreenProgram {
         w().main_TB_ButtonClick(QStringLiteral("record")); // the fake microphone's low level: No
         QTRY_COMPARE_WITH_TIMEOUT(state(), QString(RecordStates::Record), 10000);
     }
-    // Screen recording by the toolbar and the chooser's Start.
-    void toTheScreen()
+    // Screen recording by the toolbar and the chooser's Start; returns the
+    // seconds the chooser was open, which are paused time.
+    double toTheScreen()
     {
+        QElapsedTimer chooser;
+        chooser.start();
         w().main_TB_ButtonClick(QStringLiteral("desktop"));
-        QVERIFY(QTest::qWaitForWindowExposed(&app->fullScreenWindow())); // clicked once it shows
+        if (!QTest::qWaitForWindowExposed(&app->fullScreenWindow())) // clicked once it shows
+            return -1;
         QTest::mouseClick(app->fullScreenWindow().Command1, Qt::LeftButton);
-        QCOMPARE(app->screenMode().stage(), ScreenRecordingMode::Stage::ScreenRecording);
+        return app->screenMode().stage() == ScreenRecordingMode::Stage::ScreenRecording ? chooser.elapsed() / 1000.0
+                                                                                        : -1;
     }
     void ctrlR()
     {
@@ -320,7 +325,7 @@ void TestScreenChanges::screenRecordingFollowsTheScreen()
     if (aroundTheMouse)
         p.app->fullScreenWindow().mouse_opt->setChecked(true);
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"mousemove", "5000", "5000"}), 0);
-    p.toTheScreen();
+    QVERIFY(p.toTheScreen() >= 0);
     QElapsedTimer onTheScreen;
     onTheScreen.start();
     runFor(1500);
@@ -455,12 +460,13 @@ void TestScreenChanges::clockAfterAFailedReturn()
     double recorded = 0;
     runFor(1500);
     p.w().navigation_TB->click(QStringLiteral("next"));
-    p.toTheScreen();
+    double inTheChooser = p.toTheScreen();
+    QVERIFY(inTheChooser >= 0);
     runFor(1500);
     changeScreen(QSize(640, 360));
     runFor(500);
     p.ctrlR();
-    recorded += segment.elapsed() / 1000.0;
+    recorded += segment.elapsed() / 1000.0 - inTheChooser;
     const QStringList told = failuresTold(p.messages);
     QCOMPARE(told.size(), 1);
     QVERIFY2(told[0].contains(QStringLiteral("outside the screen")), qPrintable(told[0]));
@@ -481,14 +487,15 @@ void TestScreenChanges::clockAfterAFailedReturn()
     QVERIFY(p.w().countDown_trans->isVisible());
     segment.restart();
     runFor(1500);
-    p.toTheScreen();
+    inTheChooser = p.toTheScreen();
+    QVERIFY(inTheChooser >= 0);
     runFor(1500);
     p.ctrlR();
     QCOMPARE(p.state(), QString(RecordStates::Record));
     QCOMPARE(p.panel(1), QStringLiteral("Recording ..."));
     runFor(1500);
     p.w().navigation_TB->click(QStringLiteral("first"));
-    recorded += segment.elapsed() / 1000.0;
+    recorded += segment.elapsed() / 1000.0 - inTheChooser;
     QCOMPARE(failuresTold(p.messages).size(), 1);
     const QString video = p.stopAndSave();
     QVERIFY(!video.isEmpty());
