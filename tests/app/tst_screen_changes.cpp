@@ -257,6 +257,13 @@ int longestStill(const std::vector<Look> &looks, const std::function<bool(const 
     return longest;
 }
 
+// The clock shows whole seconds: those of the video's length, give or take
+// the moment between its last tick and the end of the picture.
+bool showsTheSecondsOf(int clock, double length)
+{
+    return clock <= length + 0.1 && length < clock + 1.1;
+}
+
 int secondsOf(const QString &hhmmss)
 {
     const QStringList f = hhmmss.split(u':');
@@ -425,14 +432,14 @@ void TestScreenChanges::stageOnAScreenThatShrinks()
         QCOMPARE(p.state(), QString(RecordStates::Record));
         QCOMPARE(p.panel(1), QStringLiteral("Recording ..."));
     }
-    const QString clock = p.app->state().ElapsedTime;
     const QString video = p.stopAndSave();
     QVERIFY(!video.isEmpty());
+    const QString clock = p.app->state().ElapsedTime; // as Stop left it
 
     const ProbedFile f = probeFile(video);
     QVERIFY2(qAbs(f.durationSeconds - recorded / 1000.0) <= 0.7,
              qPrintable(QStringLiteral("%1 s of video, %2 ms recorded").arg(f.durationSeconds).arg(recorded)));
-    QVERIFY2(qAbs(f.durationSeconds - secondsOf(clock)) <= 1.0,
+    QVERIFY2(showsTheSecondsOf(secondsOf(clock), f.durationSeconds),
              qPrintable(QStringLiteral("%1 s of video, the clock at %2").arg(f.durationSeconds).arg(clock)));
     // Every frame is the stage (grey), none the desktop behind it, and it never stands still.
     const std::vector<Look> looks = lookAt(video, QRect(0, 0, 2, 2));
@@ -507,9 +514,9 @@ void TestScreenChanges::clockAfterAFailedReturn()
                                 .arg(length).arg(clock).arg(logged).arg(recorded);
     qInfo("%s", qPrintable(figures));
     QVERIFY2(qAbs(length - recorded) <= 0.7, qPrintable(figures));
-    QVERIFY2(qAbs(length - clock) <= 1.0, qPrintable(figures));
-    QVERIFY2(qAbs(length - logged) <= 1.0, qPrintable(figures));
-    QVERIFY2(qAbs(clock - logged) <= 1, qPrintable(figures));
+    QVERIFY2(showsTheSecondsOf(clock, length), qPrintable(figures));
+    // The last page turn, just before Stop, is logged at that moment's clock.
+    QVERIFY2(logged <= clock && clock - logged <= 1, qPrintable(figures));
 }
 
 int main(int argc, char **argv)
