@@ -18,11 +18,36 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
+
+namespace {
+
+// Tells when the main window has moved on the screen.
+class MoveWatcher : public QObject {
+public:
+    MoveWatcher(QWidget *window, std::function<void()> moved) : QObject(window), m_moved(std::move(moved))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move)
+            m_moved();
+        return false;
+    }
+
+private:
+    std::function<void()> m_moved;
+};
+
+} // namespace
 
 const QString RecorderApp::AlreadyRunningMessage = QStringLiteral("Vantorel Recorder is already running.");
 
@@ -51,6 +76,15 @@ RecorderApp::RecorderApp(Components components)
     // second.
     m_window->afterBrowsers = [this] { m_captureFields.CaptureEngine(); };
     m_session = std::make_unique<RecordingSession>(m_captureFields, *this);
+    // A screen that changes size may move the window, and the stage with it;
+    // the capture follows once the move has been taken in.
+    new MoveWatcher(m_window.get(), [this] {
+        QTimer::singleShot(0, m_window.get(), [this] {
+            const bool onStage = !m_screenMode || m_screenMode->stage() == ScreenRecordingMode::Stage::OnStage;
+            if (onStage && !m_controller->stopping())
+                m_session->followStage();
+        });
+    });
     m_controller = std::make_unique<RecordingController>(
         *this, RecordingController::CaptureProcedures{[this] { return startCapture(); },
                                                       [this] { optionsWindow().StopRec(); },
@@ -79,6 +113,7 @@ RecorderApp::~RecorderApp()
     if (m_captureFields.hasCaptureEngine()) {
         m_captureFields.CaptureEngine().onFailure = {};
         m_captureFields.CaptureEngine().onSoundLost = {};
+        m_captureFields.CaptureEngine().onPaused = {};
     }
     m_cHotKey.reset();
     m_screenMode.reset();
@@ -104,6 +139,9 @@ std::unique_ptr<ScreenCapture> RecorderApp::createCaptureEngine()
     engine->onSoundLost = [this](const QString &reason) {
         QTimer::singleShot(0, m_window.get(), [this, reason] { m_controller->soundLost(reason); });
     };
+    engine->onPaused = [this](const QString &reason) {
+        QTimer::singleShot(0, m_window.get(), [this, reason] { capturePaused(reason); });
+    };
     return engine;
 }
 
@@ -115,6 +153,21 @@ void RecorderApp::captureFailed(const QString &reason)
     if (m_screenMode)
         m_screenMode->leaveAfterFailure();
     m_controller->captureFailed(reason);
+    m_window->showRecordState();
+}
+
+void RecorderApp::capturePaused(const QString &reason)
+{
+    if (m_state.RecordState != RecordStates::Record || m_controller->stopping())
+        return;
+    // Back on the stage, where Resume and Stop are.
+    if (m_screenMode)
+        m_screenMode->leaveAfterFailure();
+    m_session->capturePausedOnItsOwn(reason);
+}
+
+void RecorderApp::showRecordState()
+{
     m_window->showRecordState();
 }
 

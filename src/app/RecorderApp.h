@@ -101,6 +101,7 @@ public:
     void setCountdownPicture(const QString &path) override;
     void setCountdownVisible(bool visible) override;
     void setChangeBackgroundVisible(bool visible) override;
+    void showRecordState() override;
     QString versionText() override;
     void beep(int frequencyHz, int durationMs) override;
     void yield() override;
@@ -113,6 +114,8 @@ private:
     std::unique_ptr<ScreenCapture> createCaptureEngine();
     // The capture ended on its own mid-recording.
     void captureFailed(const QString &reason);
+    // The capture paused itself mid-recording: its picture could not be taken.
+    void capturePaused(const QString &reason);
 
     Components m_components;
     ProgramState m_state;

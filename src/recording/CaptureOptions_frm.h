@@ -40,21 +40,22 @@ public:
     QDateTime RecordStartTime;
     QDateTime PauseStartTime;
     QDateTime ResumeTime;
-    qint64 PausedTotal = 0; // seconds
+    // The recording's times are kept to the millisecond and only shown to
+    // the second: pauses counted in whole seconds would add up their
+    // roundings, and the clock would drift from the video.
+    qint64 PausedTotal = 0; // milliseconds
     bool MoveLocked = false;
-    // The last Resume could not start the capture again: the recording stays
-    // paused, and Stop saves what it holds.
+    // The last start after a pause could not run the capture again: the
+    // recording stays paused, and Stop saves what it holds.
     bool resumeFailed = false;
 
-    // The recording's times are kept to the whole second.
-    static QDateTime wholeSecond(const QDateTime &t) { return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch()); }
     // A pause begins, and ends with the capture running again: the paused
-    // seconds leave the elapsed time.
-    void startPause(const QDateTime &now) { PauseStartTime = wholeSecond(now); }
+    // time leaves the elapsed time.
+    void startPause(const QDateTime &now) { PauseStartTime = now; }
     void endPause(const QDateTime &now)
     {
-        ResumeTime = wholeSecond(now);
-        PausedTotal += PauseStartTime.secsTo(ResumeTime);
+        ResumeTime = now;
+        PausedTotal += PauseStartTime.msecsTo(ResumeTime);
     }
 
     // The recording's 50 ms clock. It belongs here rather than to the window,

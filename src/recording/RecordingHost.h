@@ -51,6 +51,10 @@ public:
     virtual void setCountdownVisible(bool visible) = 0;
     virtual void setChangeBackgroundVisible(bool visible) = 0;
 
+    // The toolbar and the on-air picture show the recording's state again,
+    // after the recording changed it on its own.
+    virtual void showRecordState() {}
+
     virtual QString versionText() = 0;
     virtual void beep(int frequencyHz, int durationMs) = 0;
     // Lets the window paint and handle what is waiting.

@@ -119,7 +119,7 @@ QString RecordingSession::StartRec(const CaptureOptionValues &options)
     fields.TempVidFile_txt = path;
     engine.OutputFile = path;
 
-    m_fields.RecordStartTime = CaptureOptionsFields::wholeSecond(m_now());
+    m_fields.RecordStartTime = m_now();
     m_fields.PausedTotal = 0;
     m_fields.resumeFailed = false;
     engine.StartCapture();
@@ -159,14 +159,17 @@ QString RecordingSession::PauseRec()
 QString RecordingSession::ResumeRec()
 {
     ScreenCapture &engine = m_fields.CaptureEngine();
+    // After a failure the area the engine holds may be gone (the screen
+    // changed, or screen recording ended in it): the stage is taken where it
+    // stands now.
+    if (m_fields.resumeFailed)
+        aimAtStage(engine, m_host.stageScreenRect());
     engine.StartCapture();
     const QString error = engine.lastError();
     if (!error.isEmpty()) {
         // Nothing is being recorded: the recording stays paused, its clock
         // and pause start as they were, so that a later Resume counts right.
-        m_fields.resumeFailed = true;
-        m_host.messages().MsgBox(m_host.mainWindow(), couldNotGoOn(error), MsgButtons::OK, MsgIcon::Exclamation,
-                                 QStringLiteral("Vantorel"));
+        holdAfterFailure(m_fields, m_host, error, false, m_now());
         return error;
     }
     m_fields.resumeFailed = false;
@@ -175,6 +178,49 @@ QString RecordingSession::ResumeRec()
     m_host.setStatusPanel(1, QStringLiteral("Recording ..."));
     m_fields.Timer2.start();
     return {};
+}
+
+void RecordingSession::holdAfterFailure(CaptureOptionsFields &fields, RecordingHost &host, const QString &reason,
+                                        bool pauseBegins, const QDateTime &now)
+{
+    // The clock stops where the picture did, so that it and the slide times
+    // stay positions in the video.
+    fields.Timer2.stop();
+    if (pauseBegins)
+        fields.startPause(now);
+    fields.resumeFailed = true;
+    SetTopMost(host.windowSystem(), host.mainWindow(), false);
+    host.mainFields().Text2 = QStringLiteral("P");
+    host.programState().RecordState = RecordStates::Pause;
+    host.setStatusPanel(1, QStringLiteral("Paused ..."));
+    host.showRecordState();
+    host.messages().MsgBox(host.mainWindow(), couldNotGoOn(reason), MsgButtons::OK, MsgIcon::Exclamation,
+                           QStringLiteral("Vantorel"));
+}
+
+void RecordingSession::capturePausedOnItsOwn(const QString &reason)
+{
+    if (m_host.programState().RecordState != RecordStates::Record)
+        return;
+    holdAfterFailure(m_fields, m_host, reason, true, m_now());
+}
+
+void RecordingSession::followStage()
+{
+    if (m_host.programState().RecordState != RecordStates::Record || !m_fields.Timer2.isActive()
+        || !m_fields.hasCaptureEngine())
+        return;
+    ScreenCapture &engine = m_fields.CaptureEngine();
+    const QRect stage = m_host.stageScreenRect();
+    const QRect held(engine.CaptureLeft, engine.CaptureTop, engine.CaptureWidth, engine.CaptureHeight);
+    if (engine.CaptureMode != 0 || held == stage)
+        return;
+    engine.PauseCapture();
+    aimAtStage(engine, stage);
+    engine.StartCapture();
+    const QString error = engine.lastError();
+    if (!error.isEmpty())
+        holdAfterFailure(m_fields, m_host, error, true, m_now());
 }
 
 void RecordingSession::aimAtStage(ScreenCapture &engine, const QRect &stage)
@@ -219,9 +265,9 @@ void RecordingSession::StopRec()
 
 void RecordingSession::Timer2_Timer()
 {
-    const qint64 gross = m_fields.RecordStartTime.secsTo(CaptureOptionsFields::wholeSecond(m_now()));
+    const qint64 gross = m_fields.RecordStartTime.msecsTo(m_now());
     const qint64 net = gross - m_fields.PausedTotal;
-    const QString text = clockText(m_host.mainFields().Text2 == u"R" ? gross : net);
+    const QString text = clockText((m_host.mainFields().Text2 == u"R" ? gross : net) / 1000);
     m_host.programState().ElapsedTime = text;
     m_host.setStatusPanel(4, text);
 }

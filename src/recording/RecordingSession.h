@@ -50,6 +50,19 @@ public:
     // What the presenter is told when the capture can't go on after a pause.
     static QString couldNotGoOn(const QString &reason);
 
+    // The capture could not go on (a restart it refused, or the picture it
+    // could not take): the recording is paused as by Pause, and the presenter
+    // is told why; Stop saves what it holds, Resume tries again on the stage.
+    // `pauseBegins`: the paused time starts now, rather than at a pause
+    // already under way.
+    static void holdAfterFailure(CaptureOptionsFields &fields, RecordingHost &host, const QString &reason,
+                                 bool pauseBegins, const QDateTime &now);
+    // The engine paused itself mid-recording.
+    void capturePausedOnItsOwn(const QString &reason);
+    // The stage may have moved on the screen (the screen changed size under
+    // the window): while it is recorded, the capture follows it.
+    void followStage();
+
     // The frame rates the options window steps through; a capture start
     // refuses any other, in the window's own range.
     static constexpr int LowestFrameRate = 12;

@@ -78,13 +78,14 @@ void ScreenRecordingMode::Start_fulll_rec()
     ScreenCapture &engine = m_fields.CaptureEngine();
     // The area is the screen or follows the mouse: no rectangle for either.
     engine.CaptureMode = m_hooks.chooser->aroundTheMouse() ? 2 : 3;
-    m_fields.endPause(m_now());
     engine.StartCapture();
-    if (engine.lastError().isEmpty())
+    if (engine.lastError().isEmpty()) {
+        m_fields.endPause(m_now());
         m_stage = Stage::ScreenRecording;
-    else
+    } else {
         leaveAfterFailure(); // nothing records the screen: back to the stage and its Stop
-    started();
+    }
+    started(false);
 }
 
 void ScreenRecordingMode::CancelFullscreen()
@@ -95,9 +96,10 @@ void ScreenRecordingMode::CancelFullscreen()
     // First: a Ctrl+R while the loop runs below finds the stage back.
     m_stage = Stage::OnStage;
     showMainWindowDrawn();
-    m_fields.endPause(m_now());
     engine.StartCapture();
-    started();
+    if (engine.lastError().isEmpty())
+        m_fields.endPause(m_now());
+    started(false);
 }
 
 void ScreenRecordingMode::ReturnWindow()
@@ -110,9 +112,9 @@ void ScreenRecordingMode::ReturnWindow()
     // The window may come back elsewhere than it was: the stage is read again.
     RecordingSession::aimAtStage(engine, m_host.stageScreenRect());
     // The clock was running through screen recording; it stops when the
-    // capture does not start again.
+    // capture does not start again, and the pause begins there.
     engine.StartCapture();
-    started();
+    started(true);
 }
 
 void ScreenRecordingMode::showMainWindowDrawn()
@@ -126,18 +128,14 @@ void ScreenRecordingMode::showMainWindowDrawn()
     waitUntilDrawn(main);
 }
 
-bool ScreenRecordingMode::started()
+bool ScreenRecordingMode::started(bool pauseBegins)
 {
     const QString error = m_fields.CaptureEngine().lastError();
     if (error.isEmpty()) {
         m_fields.Timer2.start();
         return true;
     }
-    m_fields.Timer2.stop();
-    // The capture stays paused; the panel says so rather than "Recording ...".
-    m_host.setStatusPanel(1, QStringLiteral("Paused ..."));
-    m_host.messages().MsgBox(m_host.mainWindow(), RecordingSession::couldNotGoOn(error),
-                             MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Vantorel"));
+    RecordingSession::holdAfterFailure(m_fields, m_host, error, pauseBegins, m_now());
     return false;
 }
 

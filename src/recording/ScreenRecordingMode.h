@@ -59,9 +59,10 @@ public:
     static const QString NoHotKeyMessage;
 
 private:
-    // After a start of the capture: on failure the presenter is told and the
-    // clock stays stopped. True when the capture runs.
-    bool started();
+    // After a start of the capture: on failure the recording is paused as by
+    // Pause (from now on when `pauseBegins`, else from entering screen mode)
+    // and the presenter is told. True when the capture runs.
+    bool started(bool pauseBegins);
     // Shows the main window and lets the loop run until it is drawn.
     void showMainWindowDrawn();
 

@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 struct ProbedStream {
@@ -156,6 +157,57 @@ inline std::vector<QImage> decodeFrames(const QString &path, std::vector<int> wa
         out.push_back(k >= 0 && k < int(all.size()) ? all[k] : QImage());
     }
     return out;
+}
+
+// Decodes the video and hands each frame, as an RGB picture, to `look` with
+// its index; keeps none of them. Returns how many there were.
+inline int forEachFrame(const QString &path, const std::function<void(const QImage &, int)> &look)
+{
+    AVFormatContext *ctx = nullptr;
+    const QByteArray file = path.toLocal8Bit();
+    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
+        return 0;
+    avformat_find_stream_info(ctx, nullptr);
+    const int vs = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (vs < 0) {
+        avformat_close_input(&ctx);
+        return 0;
+    }
+    const AVCodec *codec = avcodec_find_decoder(ctx->streams[vs]->codecpar->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, ctx->streams[vs]->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    SwsContext *sws = nullptr;
+    int n = 0;
+    QImage img;
+    auto take = [&] {
+        while (avcodec_receive_frame(dec, frame) >= 0) {
+            // Two rows more: swscale's vector code may write past the last row.
+            if (img.width() != frame->width || img.height() != frame->height + 2)
+                img = QImage(frame->width, frame->height + 2, QImage::Format_RGB888);
+            sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                                       frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+            uint8_t *dst[1] = {img.bits()};
+            const int stride[1] = {int(img.bytesPerLine())};
+            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+            look(img.copy(0, 0, frame->width, frame->height), n++);
+        }
+    };
+    while (av_read_frame(ctx, pkt) >= 0) {
+        if (pkt->stream_index == vs && avcodec_send_packet(dec, pkt) >= 0)
+            take();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    take();
+    sws_freeContext(sws);
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&ctx);
+    return n;
 }
 
 // Decodes the sound track and returns its loudness (RMS of all channels,

@@ -83,6 +83,7 @@ private slots:
     void recordDuringCountdownStartsOver();
     void captureStartUsesTheOptions();
     void pausedTimeIsLeftOut();
+    void pausesOffTheSecondDoNotAddUp();
     void secondRecordingStartsAtZero();
     void clockText_data();
     void clockText();
@@ -285,9 +286,30 @@ void TestRecordingController::pausedTimeIsLeftOut()
     r.seconds(20);
     QCOMPARE(r.host.state.ElapsedTime, QString("00:01:20"));
     QCOMPARE(r.host.panels[4], QString("00:01:20"));
-    QCOMPARE(r.fields.PausedTotal, 30);
+    QCOMPARE(r.fields.PausedTotal, 30000);
     // Pause took always-on-top away; Resume does not give it back.
     QCOMPARE(r.host.windows.calls.filter("topmost"), (QStringList{"topmost 1", "topmost 0"}));
+}
+
+// Pauses that begin and end off the whole second: counted in whole seconds
+// each would add its rounding, and the clock, and with it the slide times,
+// would run ahead of the video.
+void TestRecordingController::pausesOffTheSecondDoNotAddUp()
+{
+    Rig r;
+    r.clock = r.clock.addMSecs(900);
+    r.countdownToCapture();
+    for (int i = 0; i < 5; ++i) {
+        r.clock = r.clock.addMSecs(100); // recorded
+        r.session.PauseRec();
+        r.clock = r.clock.addMSecs(900);
+        r.session.ResumeRec();
+    }
+    r.seconds(0);
+    QCOMPARE(r.host.state.ElapsedTime, QString("00:00:00")); // half a second recorded
+    r.clock = r.clock.addMSecs(600);
+    r.seconds(0);
+    QCOMPARE(r.host.state.ElapsedTime, QString("00:00:01"));
 }
 
 void TestRecordingController::secondRecordingStartsAtZero()

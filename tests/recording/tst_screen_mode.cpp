@@ -11,6 +11,7 @@
 #include "platform/fakes/sound/FakeMixer.h"
 #include "platform/fakes/sound/FakeWaveIn.h"
 #include "platform/fakes/widgets/RecordingShell.h"
+#include "support/OwnScreen.h"
 #include "support/TestSupport.h"
 #include "core/ProgramState.h"
 #include "platform/x11/HotKey.h"
@@ -25,6 +26,7 @@
 #include "recording/ScreenRecordingMode.h"
 #include "recording/cRegHotKey.h"
 #include "recording/RecordingSession.h"
+#include "platform/widgets/AsxToolbar.h"
 #include "platform/widgets/StatusBar.h"
 
 #include <QApplication>
@@ -38,18 +40,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdlib>
 #include <numeric>
+#include <string>
 
 #include <xcb/xcb.h>
-
-extern char **environ;
 
 namespace {
 
@@ -108,7 +102,7 @@ struct Rig {
         engine->calls.clear();
         engine->starts.clear();
         fields.RecordStartTime = clock;
-        fields.PausedTotal = 5; // an earlier pause
+        fields.PausedTotal = 5000; // an earlier pause
         host.state.RecordState = RecordStates::Record;
         host.fields.Text2 = QStringLiteral("R");
         fields.Timer2.start();
@@ -149,7 +143,8 @@ private slots:
     void restartThatFailsIsTold();
 
     void theProgramTakesCtrlRAndComesBack();
-    void failedReturnShowsThePause();
+    void failureShowsThePause_data();
+    void failureShowsThePause();
     void keptAboveAfterTheReturn();
     void recordsTheScreenAndComesBackInOneFile();
     void tenTripsComeBackToTheStage();
@@ -246,7 +241,7 @@ void TestScreenMode::leavingTheChooser()
     // No rectangle is set: the engine keeps the stage's (for Cancel, that is
     // the area it records).
     QCOMPARE(areaOf(s), QRect(200, 100, 750, 423));
-    QCOMPARE(rig.fields.PausedTotal, qint64(15)); // the chooser's time is paused time
+    QCOMPARE(rig.fields.PausedTotal, qint64(15000)); // the chooser's time is paused time
     QCOMPARE(rig.fields.ResumeTime, rig.clock);
     QVERIFY(rig.clockRunning());
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("P")); // the clock shows the net time from now on
@@ -272,7 +267,7 @@ void TestScreenMode::ctrlRReturnsToTheStageWhereItIsNow()
     QCOMPARE(rig.engine->starts[0].CaptureMode, 0);
     QCOMPARE(areaOf(rig.engine->starts[0]), QRect(40, 30, 752, 425));
     // The momentary pause is no paused time; the clock runs on; "P" stays.
-    QCOMPARE(rig.fields.PausedTotal, qint64(9));
+    QCOMPARE(rig.fields.PausedTotal, qint64(9000));
     QVERIFY(rig.clockRunning());
     QCOMPARE(rig.host.fields.Text2, QStringLiteral("P"));
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
@@ -314,7 +309,7 @@ void TestScreenMode::ctrlROutsideScreenRecording()
     QCOMPARE(rig.engine->calls, calls);
     QVERIFY(rig.mainWindow.isVisible());
     QVERIFY(!rig.chooser.isVisible());
-    QCOMPARE(rig.fields.PausedTotal, qint64(chooserOpen ? 12 : 5));
+    QCOMPARE(rig.fields.PausedTotal, qint64(chooserOpen ? 12000 : 5000));
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
 }
 
@@ -419,24 +414,32 @@ void TestScreenMode::theChooserKeepsTheLastChoice()
 void TestScreenMode::restartThatFailsIsTold_data()
 {
     QTest::addColumn<QString>("way"); // how the capture is started again
-    QTest::newRow("Start in the chooser") << "start";
-    QTest::newRow("Cancel in the chooser") << "cancel";
-    QTest::newRow("Ctrl+R back to the stage") << "ctrl+r";
+    // Where the paused time begins: entering screen mode, or the failure.
+    QTest::addColumn<bool>("pausedSinceEntering");
+    QTest::newRow("Start in the chooser") << "start" << true;
+    QTest::newRow("Cancel in the chooser") << "cancel" << true;
+    QTest::newRow("Ctrl+R back to the stage") << "ctrl+r" << false;
 }
 
 // A capture that does not start again tells the presenter the engine's
-// reason, keeps the clock stopped and leaves them on the stage, where Stop
-// saves what was recorded.
+// reason and pauses the recording as Pause does, the clock stopped where the
+// picture did, on the stage, where Stop saves what was recorded. Resume then
+// records the stage where it stands, and the clock counts only what was
+// recorded.
 void TestScreenMode::restartThatFailsIsTold()
 {
     QFETCH(QString, way);
+    QFETCH(bool, pausedSinceEntering);
     Rig rig;
     rig.mode->Start_full();
+    const QDateTime entered = rig.clock;
     if (way == u"ctrl+r") {
         rig.mode->Command1_Click();
         QVERIFY(rig.clockRunning());
     }
+    rig.seconds(30); // in the chooser, or recording the screen
     rig.engine->error = QStringLiteral("The display went away.");
+    rig.host.windows.calls.clear();
     if (way == u"start")
         rig.mode->Command1_Click();
     else if (way == u"cancel")
@@ -450,8 +453,28 @@ void TestScreenMode::restartThatFailsIsTold()
     QVERIFY(rig.mainWindow.isVisible());
     QVERIFY(!rig.chooser.isVisible());
     QCOMPARE(rig.mode->stage(), ScreenRecordingMode::Stage::OnStage);
-    QCOMPARE(rig.host.state.RecordState, QString(RecordStates::Record));
+    QCOMPARE(rig.host.state.RecordState, QString(RecordStates::Pause));
     QCOMPARE(rig.host.panels[1], QStringLiteral("Paused ..."));
+    QCOMPARE(rig.host.fields.Text2, QStringLiteral("P"));
+    QVERIFY(rig.fields.resumeFailed); // Stop saves while paused
+    QCOMPARE(rig.host.windows.calls, QStringList{"topmost 0"});
+    QCOMPARE(rig.fields.PausedTotal, qint64(5000));
+    QCOMPARE(rig.fields.PauseStartTime, pausedSinceEntering ? entered : rig.clock);
+
+    // Ctrl+R on the stage does nothing; Resume goes on with the stage where it is now.
+    rig.ctrlR();
+    QCOMPARE(rig.host.boxes.shown.size(), 1);
+    rig.seconds(10);
+    rig.engine->error.clear();
+    rig.host.stageRect = QRect(40, 30, 752, 425);
+    RecordingSession session(rig.fields, rig.host, [&] { return rig.clock; });
+    QVERIFY(session.ResumeRec().isEmpty());
+    QCOMPARE(rig.engine->starts.last().CaptureMode, 0);
+    QCOMPARE(areaOf(rig.engine->starts.last()), QRect(40, 30, 752, 425));
+    QCOMPARE(rig.host.state.RecordState, QString(RecordStates::Record));
+    QCOMPARE(rig.host.panels[1], QStringLiteral("Recording ..."));
+    QVERIFY(rig.clockRunning());
+    QCOMPARE(rig.fields.PausedTotal, qint64((5 + (pausedSinceEntering ? 40 : 10)) * 1000));
 }
 
 void TestScreenMode::theProgramTakesCtrlRAndComesBack()
@@ -545,14 +568,18 @@ struct FakeEngineProgram {
     }
     Quillmar_frm &w() { return app->window(); }
 
-    // Recording on the stage, then screen recording by the toolbar and the
-    // chooser's Start.
-    void toTheScreen()
+    void recordOnTheStage()
     {
         w().Show();
         QVERIFY(QTest::qWaitForWindowExposed(&w()));
         QVERIFY(app->optionsWindow().StartRec().isEmpty());
         QCOMPARE(w().StatusBar1->Panel(1), QStringLiteral("Recording ..."));
+    }
+    // Recording on the stage, then screen recording by the toolbar and the
+    // chooser's Start.
+    void toTheScreen()
+    {
+        recordOnTheStage();
         w().main_TB_ButtonClick(QStringLiteral("desktop"));
         QVERIFY(QTest::qWaitForWindowExposed(&app->fullScreenWindow())); // clicked once it shows
         QTest::mouseClick(app->fullScreenWindow().Command1, Qt::LeftButton);
@@ -569,21 +596,49 @@ bool above(QWidget *w)
 
 } // namespace
 
-// The return fails (the engine refuses the stage's area): the presenter is
-// told, the status bar says "Paused ...", and Stop saves what was recorded.
-void TestScreenMode::failedReturnShowsThePause()
+void TestScreenMode::failureShowsThePause_data()
 {
+    QTest::addColumn<bool>("onTheScreen"); // else on the stage
+    QTest::addColumn<bool>("returnRefused"); // else the engine pauses itself
+    QTest::newRow("the return refused") << true << true;
+    QTest::newRow("the picture lost on the stage") << false << false;
+    QTest::newRow("the picture lost recording the screen") << true << false;
+}
+
+// The capture can't go on: the return refused (the stage's area no longer on
+// the screen), or the picture lost while recording. The presenter is back on
+// the stage and told; the recording is paused as Pause leaves it, in the
+// status bar and the toolbar; Stop saves what was recorded.
+void TestScreenMode::failureShowsThePause()
+{
+    QFETCH(bool, onTheScreen);
+    QFETCH(bool, returnRefused);
     NotedWindows windows;
     FakeEngineProgram p(windows);
-    p.toTheScreen();
-    p.engine->error = QStringLiteral("The capture area lies outside the screen.");
-    QVERIFY(p.hotKeys.press(HotKeyCodes::ModControl, 'R'));
+    if (onTheScreen)
+        p.toTheScreen();
+    else
+        p.recordOnTheStage();
+    const QString reason = QStringLiteral("The capture area lies outside the screen.");
+    if (returnRefused) {
+        p.engine->error = reason;
+        QVERIFY(p.hotKeys.press(HotKeyCodes::ModControl, 'R'));
+    } else {
+        p.engine->pauseOnItsOwn(reason);
+    }
+    QTRY_COMPARE(p.app->state().RecordState, QString(RecordStates::Pause));
     QVERIFY(p.w().isVisible());
+    QVERIFY(!p.app->fullScreenWindow().isVisible());
     QCOMPARE(p.boxes.shown.size(), 1);
-    QCOMPARE(p.boxes.shown[0].text,
-             RecordingSession::couldNotGoOn(QStringLiteral("The capture area lies outside the screen.")));
+    QCOMPARE(p.boxes.shown[0].text, RecordingSession::couldNotGoOn(reason));
     QCOMPARE(p.w().StatusBar1->Panel(1), QStringLiteral("Paused ..."));
     QVERIFY(!p.app->optionsWindow().Timer2->isActive());
+    QVERIFY(p.w().main_TB->ButtonVisible(QStringLiteral("resume")));
+    QVERIFY(!p.w().main_TB->ButtonVisible(QStringLiteral("pause")));
+    QVERIFY(!p.w().countDown_trans->isVisible());
+    // Screen mode is for a running recording only.
+    p.w().main_TB_ButtonClick(QStringLiteral("desktop"));
+    QCOMPARE(p.boxes.shown.last().text, ScreenRecordingMode::NotRecordingMessage);
 
     p.engine->error.clear();
     p.dialogs.answerFile(QDir(p.appData.path()).filePath(QStringLiteral("talk.asf")), 0);
@@ -910,83 +965,21 @@ void TestScreenMode::everyWayOutOfTheChooserRecordsTheStage()
 // The whole test runs on a screen of its own, as large as a presenter's
 // 4K monitor, with a window manager on it as on a desktop; keys pressed
 // there reach no other test.
-static pid_t spawn(std::vector<std::string> args, int keepFd = -1)
-{
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (keepFd >= 0)
-        posix_spawn_file_actions_addclose(&actions, keepFd);
-    pid_t pid = 0;
-    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return started ? pid : 0;
-}
-
-static pid_t startScreen(const std::string &size, QByteArray *display)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return 0;
-    const pid_t pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size,
-                             "-nolisten", "tcp"},
-                            fds[0]);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (pid && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.empty()) {
-        if (pid) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        return 0;
-    }
-    *display = QByteArray(":") + QByteArray::fromStdString(number);
-    return pid;
-}
-
 // "-screen 1920x1080x24" before the test's own arguments picks another size.
 int main(int argc, char **argv)
 {
-    std::string size = "3840x2160x24";
+    QSize size(3840, 2160);
     if (argc > 2 && std::string(argv[1]) == "-screen") {
-        size = argv[2];
+        const QStringList parts = QString::fromLocal8Bit(argv[2]).split(u'x');
+        if (parts.size() >= 2)
+            size = QSize(parts.at(0).toInt(), parts.at(1).toInt());
         argv[2] = argv[0];
         argv += 2;
         argc -= 2;
     }
-    QByteArray display;
-    const pid_t screen = startScreen(size, &display);
-    pid_t windowManager = 0;
-    if (screen > 0) {
-        qputenv("DISPLAY", display);
-        windowManager = spawn({"openbox", "--sm-disable"});
-        // Running once it names itself on the root window.
-        for (int i = 0; windowManager && i < 100; ++i) {
-            if (std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0)
-                break;
-            usleep(100000);
-        }
-    }
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        TestScreenMode test;
-        result = QTest::qExec(&test, argc, argv);
-    }
-    for (pid_t pid : {windowManager, screen}) {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    return result;
+    TestSupport::OwnScreen screen(size);
+    QApplication app(argc, argv);
+    TestScreenMode test;
+    return QTest::qExec(&test, argc, argv);
 }
 #include "tst_screen_mode.moc"

@@ -69,6 +69,14 @@ public:
     // keeps the reason.
     std::function<void(const QString &reason)> onFailure;
 
+    // Told on the UI thread soon after the picture could not be taken on its
+    // own, even at the screen's size of now (the capture rectangle has left a
+    // screen that changed size). The engine has paused as PauseCapture does:
+    // the file holds everything up to that frame, and a StartCapture, with the
+    // area set afresh, goes on in it. The argument is what lastError() answers.
+    // Not told when a PauseCapture or StopCapture came first.
+    std::function<void(const QString &reason)> onPaused;
+
     // Told on the UI thread, once per recording, when the sound source is lost
     // while recording (the sound server stopped or restarted): the picture goes
     // on and the sound track is silent from then on. lastError() gives the

@@ -98,28 +98,13 @@ bool FfmpegCaptureGrabber::open(QString *error)
         return false;
     }
 
+    // The root window tells this connection when the screen changes size.
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &events);
+
     const xcb_query_extension_reply_t *shmExt = xcb_get_extension_data(m_conn, &xcb_shm_id);
-    if (shmExt && shmExt->present) {
-        const size_t size = size_t(m_screenWidth) * m_screenHeight * 4;
-        const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-        if (id != -1) {
-            void *addr = shmat(id, nullptr, 0);
-            if (addr != reinterpret_cast<void *>(-1)) {
-                m_shmSeg = xcb_generate_id(m_conn);
-                xcb_generic_error_t *e = xcb_request_check(m_conn, xcb_shm_attach_checked(m_conn, m_shmSeg, id, 0));
-                if (!e) {
-                    m_shmAddr = static_cast<uint8_t *>(addr);
-                    m_haveShm = true;
-                } else {
-                    std::free(e);
-                    shmdt(addr);
-                }
-            }
-            // Marked for removal at once: the segment goes away with the last
-            // detach, even when the process is killed.
-            shmctl(id, IPC_RMID, nullptr);
-        }
-    }
+    if (shmExt && shmExt->present)
+        attachShm(size_t(m_screenWidth) * m_screenHeight * 4);
 
     const xcb_query_extension_reply_t *fixesExt = xcb_get_extension_data(m_conn, &xcb_xfixes_id);
     if (fixesExt && fixesExt->present) {
@@ -130,21 +115,79 @@ bool FfmpegCaptureGrabber::open(QString *error)
     return true;
 }
 
-void FfmpegCaptureGrabber::close()
+bool FfmpegCaptureGrabber::attachShm(size_t bytes)
 {
-    if (m_conn) {
-        if (m_haveShm) {
-            xcb_shm_detach(m_conn, m_shmSeg);
-            xcb_flush(m_conn);
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id == -1)
+        return false;
+    void *addr = shmat(id, nullptr, 0);
+    if (addr != reinterpret_cast<void *>(-1)) {
+        m_shmSeg = xcb_generate_id(m_conn);
+        xcb_generic_error_t *e = xcb_request_check(m_conn, xcb_shm_attach_checked(m_conn, m_shmSeg, id, 0));
+        if (!e) {
+            m_shmAddr = static_cast<uint8_t *>(addr);
+            m_shmSize = bytes;
+            m_haveShm = true;
+        } else {
+            std::free(e);
+            shmdt(addr);
         }
-        xcb_disconnect(m_conn);
-        m_conn = nullptr;
+    }
+    // Marked for removal at once: the segment goes away with the last
+    // detach, even when the process is killed.
+    shmctl(id, IPC_RMID, nullptr);
+    return m_haveShm;
+}
+
+void FfmpegCaptureGrabber::detachShm()
+{
+    if (m_haveShm && m_conn) {
+        xcb_shm_detach(m_conn, m_shmSeg);
+        xcb_flush(m_conn);
     }
     if (m_shmAddr) {
         shmdt(m_shmAddr);
         m_shmAddr = nullptr;
     }
     m_haveShm = false;
+    m_shmSize = 0;
+}
+
+bool FfmpegCaptureGrabber::readScreenSize()
+{
+    auto *g = xcb_get_geometry_reply(m_conn, xcb_get_geometry(m_conn, m_root), nullptr);
+    if (!g)
+        return false;
+    const bool changed = g->width != m_screenWidth || g->height != m_screenHeight;
+    m_screenWidth = g->width;
+    m_screenHeight = g->height;
+    std::free(g);
+    return changed;
+}
+
+void FfmpegCaptureGrabber::followScreen()
+{
+    // The replies of every frame bring the events in with them: only what has
+    // come is looked at, without asking the server again.
+    while (xcb_generic_event_t *e = xcb_poll_for_queued_event(m_conn)) {
+        if ((e->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+            const auto *c = reinterpret_cast<xcb_configure_notify_event_t *>(e);
+            if (c->window == m_root) {
+                m_screenWidth = c->width;
+                m_screenHeight = c->height;
+            }
+        }
+        std::free(e);
+    }
+}
+
+void FfmpegCaptureGrabber::close()
+{
+    detachShm();
+    if (m_conn) {
+        xcb_disconnect(m_conn);
+        m_conn = nullptr;
+    }
     m_haveXfixes = false;
     if (m_sws) {
         sws_freeContext(m_sws);
@@ -152,21 +195,43 @@ void FfmpegCaptureGrabber::close()
     }
 }
 
-bool FfmpegCaptureGrabber::validate(const GrabArea &area, QString *error) const
+namespace {
+
+// The part of a rectangle that lies on a screen of w x h; empty when less
+// than 2 pixels each way do.
+struct Visible {
+    int x0, y0, x1, y1;
+    bool empty() const { return x1 - x0 < 2 || y1 - y0 < 2; }
+};
+
+Visible visiblePart(const GrabArea &area, int w, int h)
 {
+    return {std::max(area.left, 0), std::max(area.top, 0),
+            int(std::min<long long>(w, (long long)area.left + area.width)),
+            int(std::min<long long>(h, (long long)area.top + area.height))};
+}
+
+QString outsideTheScreen(const GrabArea &area, int w, int h)
+{
+    return QStringLiteral("The capture area (%1, %2, %3 x %4) lies outside the screen of %5 x %6 pixels.")
+        .arg(area.left).arg(area.top).arg(area.width).arg(area.height).arg(w).arg(h);
+}
+
+} // namespace
+
+bool FfmpegCaptureGrabber::validate(const GrabArea &area, QString *error)
+{
+    // The screen may have changed since the last look: a restart is checked
+    // against the screen as it is.
+    readScreenSize();
     switch (area.mode) {
     case 0: {
         if (area.width <= 0 || area.height <= 0) {
             *error = QStringLiteral("The capture area is empty (%1 x %2 pixels).").arg(area.width).arg(area.height);
             return false;
         }
-        const int x0 = std::max(area.left, 0), y0 = std::max(area.top, 0);
-        const int x1 = std::min<long long>(m_screenWidth, (long long)area.left + area.width);
-        const int y1 = std::min<long long>(m_screenHeight, (long long)area.top + area.height);
-        if (x1 - x0 < 2 || y1 - y0 < 2) {
-            *error = QStringLiteral("The capture area (%1, %2, %3 x %4) lies outside the screen of %5 x %6 pixels.")
-                         .arg(area.left).arg(area.top).arg(area.width).arg(area.height)
-                         .arg(m_screenWidth).arg(m_screenHeight);
+        if (visiblePart(area, m_screenWidth, m_screenHeight).empty()) {
+            *error = outsideTheScreen(area, m_screenWidth, m_screenHeight);
             return false;
         }
         return true;
@@ -183,19 +248,18 @@ bool FfmpegCaptureGrabber::validate(const GrabArea &area, QString *error) const
 
 FfmpegCaptureGrabber::Rect FfmpegCaptureGrabber::sourceRect(const GrabArea &area, int px, int py) const
 {
+    const int screenW = m_screenWidth, screenH = m_screenHeight;
     if (area.mode == 3)
-        return {0, 0, m_screenWidth, m_screenHeight};
+        return {0, 0, screenW, screenH};
     if (area.mode == 2) {
-        const int w = std::min(m_outWidth, m_screenWidth), h = std::min(m_outHeight, m_screenHeight);
-        const int x = std::clamp(px - w / 2, 0, m_screenWidth - w);
-        const int y = std::clamp(py - h / 2, 0, m_screenHeight - h);
+        const int w = std::min(m_outWidth, screenW), h = std::min(m_outHeight, screenH);
+        const int x = std::clamp(px - w / 2, 0, screenW - w);
+        const int y = std::clamp(py - h / 2, 0, screenH - h);
         return {x, y, w, h};
     }
     // Only the part on the screen can be read.
-    const int x0 = std::max(area.left, 0), y0 = std::max(area.top, 0);
-    const int x1 = std::min<long long>(m_screenWidth, (long long)area.left + area.width);
-    const int y1 = std::min<long long>(m_screenHeight, (long long)area.top + area.height);
-    return {x0, y0, std::max(x1 - x0, 2), std::max(y1 - y0, 2)};
+    const Visible v = visiblePart(area, screenW, screenH);
+    return {v.x0, v.y0, v.x1 - v.x0, v.y1 - v.y0};
 }
 
 bool FfmpegCaptureGrabber::queryPointer(int *x, int *y)
@@ -270,10 +334,20 @@ bool FfmpegCaptureGrabber::grabInto(const GrabArea &area, AVFrame *out, QString 
         *error = QStringLiteral("The X display stopped answering.");
         return false;
     }
+    if (area.mode == 0 && visiblePart(area, m_screenWidth, m_screenHeight).empty()) {
+        *error = outsideTheScreen(area, m_screenWidth, m_screenHeight);
+        return false;
+    }
     const Rect src = sourceRect(area, px, py);
 
     uint8_t *data = nullptr;
     void *reply = nullptr;
+    // A screen grown past the shared segment needs a larger one.
+    const size_t bytes = size_t(src.w) * src.h * 4;
+    if (m_haveShm && bytes > m_shmSize) {
+        detachShm();
+        attachShm(size_t(m_screenWidth) * m_screenHeight * 4);
+    }
     if (m_haveShm) {
         xcb_generic_error_t *e = nullptr;
         auto *r = xcb_shm_get_image_reply(
@@ -354,6 +428,7 @@ void FfmpegCaptureGrabber::start(CaptureQueues *queues, CaptureTimeline *timelin
     m_onSegment = std::move(onSegment);
     m_area = area;
     m_paused = false;
+    m_held = false;
     m_stop = false;
     m_pushed = 0;
     m_missed = 0;
@@ -365,6 +440,7 @@ void FfmpegCaptureGrabber::pauseGrab()
 {
     std::unique_lock lock(m_mutex);
     m_paused = true;
+    m_held = false;
     ++m_generation;
     m_wake.notify_all();
     // A full-screen frame takes the thread tens of milliseconds; a restart
@@ -379,9 +455,16 @@ void FfmpegCaptureGrabber::resumeGrab(const GrabArea &area)
         std::lock_guard lock(m_mutex);
         m_area = area;
         m_paused = false;
+        m_held = false;
         ++m_generation;
     }
     m_wake.notify_all();
+}
+
+bool FfmpegCaptureGrabber::held()
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
 }
 
 void FfmpegCaptureGrabber::stop()
@@ -400,7 +483,6 @@ void FfmpegCaptureGrabber::stop()
 void FfmpegCaptureGrabber::run()
 {
     const auto period = std::chrono::duration<double>(1.0 / m_fps);
-    bool reported = false;
     bool lost = false;
     while (!lost) {
         GrabArea area;
@@ -416,6 +498,7 @@ void FfmpegCaptureGrabber::run()
         }
         const int64_t base = m_totalFrames;
         int64_t last = base - 1;
+        QString heldBy;
         const Clock::time_point segmentStart = Clock::now();
         m_timeline->resume(segmentStart, double(base) / m_fps);
         if (m_onSegment)
@@ -434,22 +517,32 @@ void FfmpegCaptureGrabber::run()
             m_missed += current - slot;
             AVFrame *frame = m_queues->takeFreeFrame(now + std::chrono::duration_cast<Clock::duration>(period));
             if (frame) {
+                followScreen();
                 QString error;
-                if (grabInto(area, frame, &error)) {
+                bool ok = grabInto(area, frame, &error);
+                // The screen may have changed between the look and the grab.
+                if (!ok && !xcb_connection_has_error(m_conn) && readScreenSize())
+                    ok = grabInto(area, frame, &error);
+                if (ok) {
                     m_queues->pushVideo(frame, base + current);
                     last = base + current;
                     ++m_pushed;
-                    reported = false;
                 } else {
                     m_queues->giveBack(frame);
-                    lost = xcb_connection_has_error(m_conn) != 0;
-                    if (lost)
-                        error = QStringLiteral("The connection to the X display was lost.");
-                    if ((!reported || lost) && m_onError)
-                        m_onError(error, lost);
-                    reported = true;
-                    if (lost)
+                    if (xcb_connection_has_error(m_conn)) {
+                        lost = true;
+                        if (m_onError)
+                            m_onError(QStringLiteral("The connection to the X display was lost."), true);
                         break;
+                    }
+                    // Held as at a pause, from this frame on; told once the
+                    // segment has ended.
+                    std::lock_guard lock(m_mutex);
+                    m_paused = true;
+                    m_held = true;
+                    ++m_generation;
+                    heldBy = error;
+                    break;
                 }
             }
             slot = current + 1;
@@ -463,6 +556,8 @@ void FfmpegCaptureGrabber::run()
             m_inSegment = false;
         }
         m_segmentEnded.notify_all();
+        if (!heldBy.isEmpty() && m_onError)
+            m_onError(heldBy, false);
     }
     m_timeline->pause();
 }

@@ -32,8 +32,14 @@ struct GrabArea {
 // into the picture, scales it into a YUV frame of the output size and hands
 // it to the encoder with its frame number. A frame that comes late leaves a
 // gap in the numbers, which the encoder fills with the previous picture.
+// The screen's size is followed as it changes (a projector plugged in, a new
+// resolution): the full screen is the screen as it is now, the area around
+// the mouse stays on it, and a rectangle is cut to it.
 // A display that is gone (the X server ended or dropped the connection) ends
-// the thread, told through the error sink as fatal.
+// the thread, told through the error sink as fatal. A picture that can't be
+// taken even at the screen's current size (the rectangle has left the
+// screen) holds the grabber: the segment ends as at a pause, told through
+// the error sink as not fatal, and a restart goes on.
 class FfmpegCaptureGrabber {
 public:
     FfmpegCaptureGrabber() = default;
@@ -46,8 +52,8 @@ public:
     int screenWidth() const { return m_screenWidth; }
     int screenHeight() const { return m_screenHeight; }
 
-    // Whether `area` can be taken from this screen.
-    bool validate(const GrabArea &area, QString *error) const;
+    // Whether `area` can be taken from the screen at its size of now.
+    bool validate(const GrabArea &area, QString *error);
 
     using ErrorSink = std::function<void(const QString &, bool fatal)>;
     // Told on the grabber thread when a segment of the timeline begins (true)
@@ -63,6 +69,9 @@ public:
     void resumeGrab(const GrabArea &area);
     // Ends the thread; the timeline is paused afterwards.
     void stop();
+    // The grabber has held itself after a picture that could not be taken;
+    // the next pause or restart ends the hold.
+    bool held();
 
     int64_t framesPushed() const { return m_pushed; }
     int64_t slotsMissed() const { return m_missed; }
@@ -77,6 +86,12 @@ private:
         int x, y, w, h;
     };
     Rect sourceRect(const GrabArea &area, int pointerX, int pointerY) const;
+    // The screen's size from the server; true when it changed.
+    bool readScreenSize();
+    // Takes the size changes the server has told since the last look.
+    void followScreen();
+    bool attachShm(size_t bytes);
+    void detachShm();
     bool queryPointer(int *x, int *y);
     void drawHighlight(uint8_t *image, int stride, const Rect &src, int px, int py, int radius);
     bool drawCursor(uint8_t *image, int stride, const Rect &src, int *px, int *py);
@@ -84,12 +99,14 @@ private:
 
     xcb_connection_t *m_conn = nullptr;
     uint32_t m_root = 0;
-    int m_screenWidth = 0;
-    int m_screenHeight = 0;
+    // Written by the thread that asks the server, read by both.
+    std::atomic<int> m_screenWidth{0};
+    std::atomic<int> m_screenHeight{0};
     bool m_haveShm = false;
     bool m_haveXfixes = false;
     uint32_t m_shmSeg = 0;
     uint8_t *m_shmAddr = nullptr;
+    size_t m_shmSize = 0;
     SwsContext *m_sws = nullptr;
 
     CaptureQueues *m_queues = nullptr;
@@ -106,6 +123,7 @@ private:
     std::condition_variable m_segmentEnded;
     GrabArea m_area;
     bool m_paused = false;
+    bool m_held = false; // paused by a picture that could not be taken
     bool m_stop = false;
     bool m_inSegment = false;
     // Counts every pause and restart; a segment ends as soon as it differs

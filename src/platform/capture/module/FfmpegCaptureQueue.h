@@ -20,8 +20,8 @@ struct AVFrame;
 // and this queue after it; so the mainloop lock is never taken while the
 // grabber's, the timeline's or this queue's mutex is held (the grabber thread
 // holds the sound at a pause and lets it go at a restart with none held). A
-// failure or a lost sound is posted to the thread that started the capture,
-// which takes only Qt's event-queue lock, a leaf.
+// failure, a lost sound or a grabber that held itself is posted to the thread
+// that started the capture, which takes only Qt's event-queue lock, a leaf.
 
 struct VideoEntry {
     AVFrame *frame = nullptr; // from the pool; goes back to it once encoded

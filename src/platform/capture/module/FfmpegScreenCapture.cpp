@@ -62,6 +62,7 @@ struct FfmpegScreenCapture::Session {
     // Posted to the thread that started the capture.
     std::function<void()> tellFailed;
     std::function<void(const QString &)> tellSoundLost;
+    std::function<void(const QString &)> tellHeld;
 
     // Owned by the encoder thread while it runs.
     // Sound that runs ahead of the picture waits here: a source that renders
@@ -133,7 +134,8 @@ struct FfmpegScreenCapture::Session {
         return fatalError;
     }
 
-    void noteGrabError(const QString &text)
+    // On the grabber's thread, which has held itself.
+    void noteGrabHeld(const QString &text)
     {
         {
             std::lock_guard lock(errorMutex);
@@ -141,6 +143,8 @@ struct FfmpegScreenCapture::Session {
         }
         if (report)
             report(text);
+        if (tellHeld)
+            tellHeld(text);
     }
 
     // On PulseAudio's thread.
@@ -418,6 +422,10 @@ bool FfmpegScreenCapture::startNew(QString *error)
     s->tellSoundLost = [this, notifier, id](const QString &reason) {
         QMetaObject::invokeMethod(notifier, [this, id, reason] { tellSoundLost(id, reason); }, Qt::QueuedConnection);
     };
+    s->tellHeld = [this, notifier, id](const QString &reason) {
+        QMetaObject::invokeMethod(notifier, [this, id, reason] { pauseHeldSession(id, reason); },
+                                  Qt::QueuedConnection);
+    };
     // The sound server is asked first and answers while the display is opened.
     const Clock::time_point soundDeadline = Clock::now() + SoundAnswerTime;
     s->pulse.beginConnect();
@@ -526,7 +534,7 @@ bool FfmpegScreenCapture::startNew(QString *error)
             if (fatal)
                 session->fail(text, false);
             else
-                session->noteGrabError(text);
+                session->noteGrabHeld(text);
         },
         // The sound is held while paused, so that what a source delivers at
         // a restart belongs to the new segment.
@@ -540,8 +548,13 @@ void FfmpegScreenCapture::StartCapture()
     std::lock_guard lock(m_controlMutex);
     switch (m_state) {
     case State::Recording:
-        setError(QStringLiteral("Capture is already running."));
-        return;
+        // Held by a picture it could not take, the capture is paused in all
+        // but name until that is told.
+        if (!m_session->grabber.held()) {
+            setError(QStringLiteral("Capture is already running."));
+            return;
+        }
+        [[fallthrough]];
     case State::Paused: {
         if (m_session->failed) {
             setError(m_session->fatalErrorText());
@@ -635,6 +648,22 @@ void FfmpegScreenCapture::endFailedSession(uint64_t id)
     }
     if (onFailure) {
         const auto tell = onFailure; // the call may end this object
+        tell(reason);
+    }
+}
+
+void FfmpegScreenCapture::pauseHeldSession(uint64_t id, const QString &reason)
+{
+    {
+        std::lock_guard lock(m_controlMutex);
+        // A pause, restart or stop since then has taken over.
+        if (!m_session || m_session->id != id || m_state != State::Recording || !m_session->grabber.held())
+            return;
+        m_state = State::Paused;
+        setError(reason);
+    }
+    if (onPaused) {
+        const auto tell = onPaused;
         tell(reason);
     }
 }

@@ -61,6 +61,7 @@ private:
     QString endSession(); // with the control mutex held
     void endFailedSession(uint64_t id);
     void tellSoundLost(uint64_t id, const QString &reason);
+    void pauseHeldSession(uint64_t id, const QString &reason);
     void refreshSources();
     Figures currentFigures() const;
 

@@ -6,9 +6,9 @@
 #include <QStringList>
 
 // Keeps every call and the properties in force at each start instead of
-// recording; the lists come from its fields. failWhileRecording() and
-// loseSound() play what the engine tells of a recording that fails or loses
-// its sound on its own.
+// recording; the lists come from its fields. failWhileRecording(),
+// pauseOnItsOwn() and loseSound() play what the engine tells of a recording
+// that fails, pauses or loses its sound on its own.
 class FakeScreenCapture : public ScreenCapture {
 public:
     struct Start {
@@ -65,6 +65,14 @@ public:
         error = reason;
         if (onFailure)
             onFailure(reason);
+    }
+    // The picture could not be taken: the engine has paused itself.
+    void pauseOnItsOwn(const QString &reason)
+    {
+        calls << QStringLiteral("paused");
+        error = reason;
+        if (onPaused)
+            onPaused(reason);
     }
     void loseSound(const QString &reason)
     {
