@@ -406,7 +406,9 @@ void TestScreenChanges::stageOnAScreenThatShrinks()
         ScreenCapture &engine = p.app->optionsWindow().CaptureEngine();
         QTRY_COMPARE(QPoint(engine.CaptureLeft, engine.CaptureTop), p.w().stageScreenRect().topLeft());
     }
-    runFor(2500);
+    // Stopped half-way through a second: the clock shows whole seconds, and
+    // a take stopped on a second's edge may show either.
+    runFor(2000);
     qint64 recorded = recording.elapsed();
     if (paused) {
         QVERIFY2(toldAt >= 0 && toldAt - changedAt < 1500,
@@ -425,7 +427,7 @@ void TestScreenChanges::stageOnAScreenThatShrinks()
         QCOMPARE(p.panel(1), QStringLiteral("Recording ..."));
         QElapsedTimer resumed;
         resumed.start();
-        runFor(1500);
+        runFor(2000);
         recorded = changedAt + resumed.elapsed();
     } else {
         QCOMPARE(failuresTold(p.messages), QStringList());
@@ -437,10 +439,10 @@ void TestScreenChanges::stageOnAScreenThatShrinks()
     const QString clock = p.app->state().ElapsedTime; // as Stop left it
 
     const ProbedFile f = probeFile(video);
-    QVERIFY2(qAbs(f.durationSeconds - recorded / 1000.0) <= 0.7,
-             qPrintable(QStringLiteral("%1 s of video, %2 ms recorded").arg(f.durationSeconds).arg(recorded)));
-    QVERIFY2(showsTheSecondsOf(secondsOf(clock), f.durationSeconds),
-             qPrintable(QStringLiteral("%1 s of video, the clock at %2").arg(f.durationSeconds).arg(clock)));
+    QVERIFY2(qAbs(f.pictureSeconds() - recorded / 1000.0) <= 0.7,
+             qPrintable(QStringLiteral("%1 s of video, %2 ms recorded").arg(f.pictureSeconds()).arg(recorded)));
+    QVERIFY2(showsTheSecondsOf(secondsOf(clock), f.pictureSeconds()),
+             qPrintable(QStringLiteral("%1 s of video, the clock at %2").arg(f.pictureSeconds()).arg(clock)));
     // Every frame is the stage (grey), none the desktop behind it, and it never stands still.
     const std::vector<Look> looks = lookAt(video, QRect(0, 0, 2, 2));
     QVERIFY(!looks.empty());
@@ -448,7 +450,7 @@ void TestScreenChanges::stageOnAScreenThatShrinks()
     QVERIFY2(notStage == looks.end(), qPrintable(QStringLiteral("frame %1 of %2 is not the stage")
                                                      .arg(notStage - looks.begin()).arg(looks.size())));
     const int still = longestStill(looks, [](const Look &) { return true; });
-    qInfo("video %.2f s for %lld ms recorded, clock %s, at most %d frames alike in a row", f.durationSeconds,
+    qInfo("video %.2f s for %lld ms recorded, clock %s, at most %d frames alike in a row", f.pictureSeconds(),
           recorded, qPrintable(clock), still);
     QVERIFY2(still < 24, qPrintable(QStringLiteral("the stage stood still for %1 frames").arg(still)));
 }
@@ -507,7 +509,7 @@ void TestScreenChanges::clockAfterAFailedReturn()
     const QString video = p.stopAndSave();
     QVERIFY(!video.isEmpty());
 
-    const double length = probeFile(video).durationSeconds;
+    const double length = probeFile(video).pictureSeconds();
     const int clock = secondsOf(p.app->state().ElapsedTime);
     const int logged = lastLoggedSeconds(p.appData.dataFolder());
     const QString figures = QStringLiteral("video %1 s, clock %2 s, last page turn at %3 s, recorded %4 s")
