@@ -351,10 +351,7 @@ void TestRecordingFailures::soundServerKilledWhileRecording()
     QVERIFY2(qAbs(video.video()->lastSeconds - stoppedAt / 1000.0) <= 1.0,
              qPrintable(QStringLiteral("picture to %1 s, stopped at %2 ms").arg(video.video()->lastSeconds).arg(stoppedAt)));
     const std::vector<double> levels = soundLevels(bare, 0.5);
-    QStringList shown;
-    for (double l : levels)
-        shown << QString::number(l, 'f', 3);
-    const QString heard = QStringLiteral("killed at %1 ms, half seconds: %2").arg(killedAt).arg(shown.join(u' '));
+    const QString heard = QStringLiteral("killed at %1 ms, half seconds: %2").arg(killedAt).arg(levelsText(levels));
     QVERIFY2(levels.size() >= size_t(stoppedAt / 500) - 2, qPrintable(heard));
     for (size_t i = 0; (i + 1) * 500 + 500 <= size_t(killedAt); ++i)
         QVERIFY2(levels[i] > 0.05, qPrintable(heard));

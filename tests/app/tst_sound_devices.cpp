@@ -201,14 +201,6 @@ QString moduleOf(const std::function<bool(const QStringList &, QString *)> &pact
     return {};
 }
 
-QString levelsText(const std::vector<double> &levels)
-{
-    QStringList shown;
-    for (double l : levels)
-        shown << QString::number(l, 'f', 3);
-    return shown.join(u' ');
-}
-
 // The speakers' monitor, read as it is recorded: the moments at which
 // sounds begin, on the test's clock. The clock's time of a sample comes from
 // the chunk that arrived soonest after its samples were recorded.
