@@ -32,6 +32,8 @@
 
 namespace {
 
+using TestSupport::whenShown;
+
 using Program = RealProgram;
 
 QByteArray readAll(const QString &path)
@@ -104,23 +106,6 @@ private:
     bool m_root;
     bool m_made = false;
 };
-
-// Runs `act` on the first modal window of type T that comes up, as soon as
-// it shows (it may block there: the polling has stopped by then).
-template <typename T>
-void whenShown(QObject *context, std::function<void(T *)> act)
-{
-    auto *poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, act] {
-        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(w);
-    });
-    poll->start(20);
-}
 
 } // namespace
 

@@ -10,7 +10,6 @@
 #include "recording/MediaProbe.h"
 #include "support/TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +20,8 @@
 #include <xcb/xcb.h>
 
 namespace {
+
+using TestSupport::runFor;
 
 QString xprop(QWidget *w, const char *property)
 {
@@ -110,14 +111,6 @@ private:
     xcb_window_t m_window;
     xcb_atom_t m_atom;
 };
-
-void runFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QTest::qWait(10);
-}
 
 } // namespace
 

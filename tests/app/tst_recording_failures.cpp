@@ -14,20 +14,15 @@
 // A sound server of the test's own, playing a tone, killed mid-recording: the
 // recording goes on, the presenter is told once, and the video has its
 // picture to the Stop, the tone up to the kill and silence after it.
+#include "RealProgramFixture.h"
 #include "app/Quillmar_frm.h"
 #include "app/RecorderApp.h"
 #include "audio/MixerTables.h"
 #include "audio/PrivatePulseServer.h"
 #include "core/ProgramState.h"
-#include "platform/sound/Beep.h"
-#include "platform/sound/PulseConnection.h"
-#include "platform/sound/PulseMixer.h"
-#include "platform/sound/PulseWaveIn.h"
 #include "platform/widgets/StatusBar.h"
-#include "platform/x11/WindowSystem.h"
 #include "platform/fakes/sound/FakeMixer.h"
 #include "platform/fakes/sound/FakeWaveIn.h"
-#include "platform/fakes/widgets/RecordingShell.h"
 #include "platform/fakes/widgets/ScriptedDialogs.h"
 #include "platform/fakes/widgets/ScriptedMessageBoxes.h"
 #include "recording/MediaProbe.h"
@@ -47,24 +42,6 @@
 
 namespace {
 
-class NoWindowSystem : public WindowSystem {
-public:
-    void setTopMost(QWidget *, bool) override {}
-    void setMinimizeButton(QWidget *, bool) override {}
-    void setMoveAllowed(QWidget *, bool) override {}
-};
-
-class WatchedBoxes : public ScriptedMessageBoxes {
-public:
-    std::function<void(const MessageRequest &)> onShow;
-    MsgResult show(QWidget *parent, const MessageRequest &request) override
-    {
-        if (onShow)
-            onShow(request);
-        return ScriptedMessageBoxes::show(parent, request);
-    }
-};
-
 // Fake sound parts, for the tests that look at the picture alone.
 struct FakeSound {
     FakeMixer mixer;
@@ -77,48 +54,6 @@ struct FakeSound {
         c.waveIn = &waveIn;
         return c;
     }
-};
-
-// The sound parts as main() wires them, on the server PULSE_SERVER names.
-struct RealSound {
-    PulseConnection pulse;
-    PulseMixer mixer{pulse};
-    PulseWaveIn waveIn{pulse};
-    PulseBeeper beeper{pulse};
-
-    RecorderApp::Components parts()
-    {
-        RecorderApp::Components c;
-        c.mixer = &mixer;
-        c.waveIn = &waveIn;
-        c.beeper = &beeper;
-        c.sourceNameOfDevice = [this](int device) { return QString::fromUtf8(mixer.countedSourceName(device)); };
-        return c;
-    }
-};
-
-// The program on the real capture engine with the sound parts a test gives,
-// watched message boxes and a window system that does nothing; shown with a
-// talk of three slides open, as Record wants.
-struct EngineProgram {
-    WatchedBoxes messages;
-    ScriptedDialogs dialogs;
-    RecordingShell shell;
-    NoWindowSystem windows;
-    std::unique_ptr<RecorderApp> app;
-
-    EngineProgram(RecorderApp::Components sound, const TestSupport::ScopedAppData &appData)
-    {
-        sound.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
-        sound.captureFactory = [] { return createFfmpegScreenCapture(); };
-        app = std::make_unique<RecorderApp>(std::move(sound));
-        w().endProgram = [] {};
-        w().ppt_txt = QStringLiteral("ppt");
-        app->state().SlideCount = QStringLiteral("3");
-        QDir().mkpath(appData.dataFolder());
-        w().Show();
-    }
-    Quillmar_frm &w() { return app->window(); }
 };
 
 } // namespace
@@ -351,10 +286,7 @@ void TestRecordingFailures::soundServerKilledWhileRecording()
     QVERIFY2(qAbs(video.video()->lastSeconds - stoppedAt / 1000.0) <= 1.0,
              qPrintable(QStringLiteral("picture to %1 s, stopped at %2 ms").arg(video.video()->lastSeconds).arg(stoppedAt)));
     const std::vector<double> levels = soundLevels(bare, 0.5);
-    QStringList shown;
-    for (double l : levels)
-        shown << QString::number(l, 'f', 3);
-    const QString heard = QStringLiteral("killed at %1 ms, half seconds: %2").arg(killedAt).arg(shown.join(u' '));
+    const QString heard = QStringLiteral("killed at %1 ms, half seconds: %2").arg(killedAt).arg(levelsText(levels));
     QVERIFY2(levels.size() >= size_t(stoppedAt / 500) - 2, qPrintable(heard));
     for (size_t i = 0; (i + 1) * 500 + 500 <= size_t(killedAt); ++i)
         QVERIFY2(levels[i] > 0.05, qPrintable(heard));

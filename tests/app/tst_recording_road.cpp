@@ -3,6 +3,7 @@
 // engine: the clock and the times it gives the slide log, the countdown
 // with the real sound server, a capture that fails or loses its sound
 // mid-recording, and a data folder whose disk is full at packaging.
+#include "RealProgramFixture.h"
 #include "app/Quillmar_frm.h"
 #include "app/RecorderApp.h"
 #include "audio/MixerTables.h"
@@ -49,12 +50,8 @@
 
 namespace {
 
-class NoWindowSystem : public WindowSystem {
-public:
-    void setTopMost(QWidget *, bool) override {}
-    void setMinimizeButton(QWidget *, bool) override {}
-    void setMoveAllowed(QWidget *, bool) override {}
-};
+using TestSupport::runFor;
+using TestSupport::whenShown;
 
 // A fake engine that writes a video of `videoBytes` at each new recording and
 // notes when it started.
@@ -86,19 +83,8 @@ public:
     }
 };
 
-// Message boxes and dialogs that let the test look at the window while one
-// is up (they are modal: the program waits there, its timers run on).
-class WatchedBoxes : public ScriptedMessageBoxes {
-public:
-    std::function<void(const MessageRequest &)> onShow;
-    MsgResult show(QWidget *parent, const MessageRequest &request) override
-    {
-        if (onShow)
-            onShow(request);
-        return ScriptedMessageBoxes::show(parent, request);
-    }
-};
-
+// Dialogs that let the test look at the window while one is up, as
+// WatchedBoxes do for the message boxes.
 class WatchedDialogs : public ScriptedDialogs {
 public:
     std::function<void()> onAsk;
@@ -186,14 +172,6 @@ struct Program {
     void turnPage(const char *key = "next") { w().navigation_TB->click(QString::fromLatin1(key)); }
 };
 
-void runFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QTest::qWait(10);
-}
-
 // The seconds of each page turn in the slide log.
 QList<int> loggedSeconds(const QString &entries)
 {
@@ -224,23 +202,6 @@ private:
     QString m_where;
     bool m_mounted = false;
 };
-
-// Runs `act` on the first modal window of type T that comes up, as soon as
-// it shows (it may block there: the polling has stopped by then).
-template <typename T>
-void whenShown(QObject *context, std::function<void(T *)> act)
-{
-    auto *poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, act] {
-        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(w);
-    });
-    poll->start(20);
-}
 
 } // namespace
 

@@ -18,19 +18,14 @@
 //
 // The sound server restarted before Record or during the countdown: four
 // beeps at 1, 2, 3 and 4 s, read from the speakers' monitor.
+#include "RealProgramFixture.h"
 #include "app/Quillmar_frm.h"
 #include "app/RecorderApp.h"
 #include "audio/PrivatePulseServer.h"
 #include "audio/mic_frm.h"
 #include "core/ProgramState.h"
-#include "platform/capture/ScreenCapture.h"
-#include "platform/fakes/widgets/RecordingShell.h"
 #include "platform/fakes/widgets/ScriptedDialogs.h"
-#include "platform/fakes/widgets/ScriptedMessageBoxes.h"
 #include "platform/sound/Beep.h"
-#include "platform/sound/PulseConnection.h"
-#include "platform/sound/PulseMixer.h"
-#include "platform/sound/PulseWaveIn.h"
 #include "platform/widgets/AsxToolbar.h"
 #include "platform/widgets/StatusBar.h"
 #include "platform/x11/WindowSystem.h"
@@ -53,49 +48,20 @@
 
 namespace {
 
-class WatchedBoxes : public ScriptedMessageBoxes {
-public:
-    std::function<void(const MessageRequest &)> onShow;
-    MsgResult show(QWidget *parent, const MessageRequest &request) override
-    {
-        if (onShow)
-            onShow(request);
-        return ScriptedMessageBoxes::show(parent, request);
-    }
-};
-
 // The program as main() wires it, on the server PULSE_SERVER names, with
 // watched message boxes and scripted dialogs; shown with a talk of three
 // slides open, as Record wants.
 struct SoundProgram {
     TestSupport::ScopedAppData appData;
-    WatchedBoxes messages;
-    ScriptedDialogs dialogs;
-    RecordingShell shell;
     X11WindowSystem windows;
-    PulseConnection pulse;
-    PulseMixer mixer{pulse};
-    PulseWaveIn waveIn{pulse};
-    PulseBeeper beeper{pulse};
-    std::unique_ptr<RecorderApp> app;
+    RealSound sound;
+    EngineProgram engine{sound.parts(), appData, &windows};
+    WatchedBoxes &messages = engine.messages;
+    ScriptedDialogs &dialogs = engine.dialogs;
+    PulseBeeper &beeper = sound.beeper;
+    std::unique_ptr<RecorderApp> &app = engine.app;
 
-    SoundProgram()
-    {
-        RecorderApp::Components c;
-        c.platform = PlatformServices{&messages, &dialogs, &shell, &windows, {}};
-        c.mixer = &mixer;
-        c.waveIn = &waveIn;
-        c.beeper = &beeper;
-        c.captureFactory = [] { return createFfmpegScreenCapture(); };
-        c.sourceNameOfDevice = [this](int device) { return QString::fromUtf8(mixer.countedSourceName(device)); };
-        app = std::make_unique<RecorderApp>(std::move(c));
-        w().endProgram = [] {};
-        w().ppt_txt = QStringLiteral("ppt");
-        app->state().SlideCount = QStringLiteral("3");
-        QDir().mkpath(appData.dataFolder());
-        w().Show();
-    }
-    Quillmar_frm &w() { return app->window(); }
+    Quillmar_frm &w() { return engine.w(); }
     QString state() const { return app->state().RecordState; }
     QStringList texts() const
     {
@@ -199,14 +165,6 @@ QString moduleOf(const std::function<bool(const QStringList &, QString *)> &pact
         if (line.contains(argument))
             return line.section(u'\t', 0, 0);
     return {};
-}
-
-QString levelsText(const std::vector<double> &levels)
-{
-    QStringList shown;
-    for (double l : levels)
-        shown << QString::number(l, 'f', 3);
-    return shown.join(u' ');
 }
 
 // The speakers' monitor, read as it is recorded: the moments at which

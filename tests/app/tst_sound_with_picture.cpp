@@ -2,80 +2,38 @@
 // through the real windows (toolbar, options window, session, the real
 // engine and sound server): a click that reaches the microphone when the
 // stage changes colour lies with that change in the saved video.
+#include "RealProgramFixture.h"
 #include "app/Quillmar_frm.h"
 #include "app/RecorderApp.h"
 #include "audio/PrivatePulseServer.h"
 #include "core/ProgramState.h"
-#include "platform/capture/ScreenCapture.h"
-#include "platform/fakes/widgets/RecordingShell.h"
 #include "platform/fakes/widgets/ScriptedDialogs.h"
-#include "platform/fakes/widgets/ScriptedMessageBoxes.h"
-#include "platform/sound/Beep.h"
-#include "platform/sound/PulseConnection.h"
-#include "platform/sound/PulseMixer.h"
-#include "platform/sound/PulseWaveIn.h"
 #include "platform/widgets/StatusBar.h"
-#include "platform/x11/WindowSystem.h"
 #include "recording/SyncStimuli.h"
 #include "support/TestSupport.h"
 
 #include <QCursor>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-class NoWindowSystem : public WindowSystem {
-public:
-    void setTopMost(QWidget *, bool) override {}
-    void setMinimizeButton(QWidget *, bool) override {}
-    void setMoveAllowed(QWidget *, bool) override {}
-};
+using TestSupport::runFor;
 
 // The program on the real engine and the sound server PULSE_SERVER names,
 // shown with a talk of three slides open, as Record wants.
 struct Program {
     TestSupport::ScopedAppData appData;
-    ScriptedMessageBoxes messages;
-    ScriptedDialogs dialogs;
-    RecordingShell shell;
-    NoWindowSystem windows;
-    PulseConnection pulse;
-    PulseMixer mixer{pulse};
-    PulseWaveIn waveIn{pulse};
-    PulseBeeper beeper{pulse};
-    std::unique_ptr<RecorderApp> app;
+    RealSound sound;
+    EngineProgram engine{sound.parts(), appData};
+    WatchedBoxes &messages = engine.messages;
+    ScriptedDialogs &dialogs = engine.dialogs;
 
-    Program()
-    {
-        RecorderApp::Components c;
-        c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
-        c.mixer = &mixer;
-        c.waveIn = &waveIn;
-        c.beeper = &beeper;
-        c.sourceNameOfDevice = [this](int device) { return QString::fromUtf8(mixer.countedSourceName(device)); };
-        c.captureFactory = [] { return createFfmpegScreenCapture(); };
-        app = std::make_unique<RecorderApp>(std::move(c));
-        w().endProgram = [] {};
-        w().ppt_txt = QStringLiteral("ppt");
-        app->state().SlideCount = QStringLiteral("3");
-        QDir().mkpath(appData.dataFolder());
-        w().Show();
-    }
-    Quillmar_frm &w() { return app->window(); }
-    QString recordState() const { return app->state().RecordState; }
+    Quillmar_frm &w() { return engine.w(); }
+    QString recordState() const { return engine.app->state().RecordState; }
 };
-
-void runFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QTest::qWait(10);
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -103,52 +104,69 @@ inline ProbedFile probeFile(const QString &path)
     return out;
 }
 
+// Opens `path`, decodes its best stream of `type` and hands each decoded
+// frame to `each` with the frame's time stamp in seconds, until the file
+// ends or `each` returns false. False when the file or such a stream is not
+// there.
+template <typename Each>
+bool forEachDecodedFrame(const QString &path, AVMediaType type, Each &&each)
+{
+    AVFormatContext *ctx = nullptr;
+    const QByteArray file = path.toLocal8Bit();
+    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
+        return false;
+    avformat_find_stream_info(ctx, nullptr);
+    const int index = av_find_best_stream(ctx, type, -1, -1, nullptr, 0);
+    if (index < 0) {
+        avformat_close_input(&ctx);
+        return false;
+    }
+    const AVStream *st = ctx->streams[index];
+    const AVCodec *codec = avcodec_find_decoder(st->codecpar->codec_id);
+    AVCodecContext *dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, st->codecpar);
+    avcodec_open2(dec, codec, nullptr);
+    AVPacket *pkt = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    bool more = true;
+    auto take = [&] {
+        while (more && avcodec_receive_frame(dec, frame) >= 0)
+            more = each(static_cast<const AVFrame &>(*frame), frame->best_effort_timestamp * av_q2d(st->time_base));
+    };
+    while (more && av_read_frame(ctx, pkt) >= 0) {
+        if (pkt->stream_index == index && avcodec_send_packet(dec, pkt) >= 0)
+            take();
+        av_packet_unref(pkt);
+    }
+    if (more) {
+        avcodec_send_packet(dec, nullptr);
+        take();
+    }
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&ctx);
+    return true;
+}
+
 // Decodes the video and returns the frames whose index is in `wanted`
 // (negative counts from the end), as RGB pictures.
 inline std::vector<QImage> decodeFrames(const QString &path, std::vector<int> wanted, int *total = nullptr)
 {
     std::vector<QImage> all;
-    AVFormatContext *ctx = nullptr;
-    const QByteArray file = path.toLocal8Bit();
-    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
-        return {};
-    avformat_find_stream_info(ctx, nullptr);
-    const int vs = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (vs < 0) {
-        avformat_close_input(&ctx);
-        return {};
-    }
-    const AVCodec *codec = avcodec_find_decoder(ctx->streams[vs]->codecpar->codec_id);
-    AVCodecContext *dec = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(dec, ctx->streams[vs]->codecpar);
-    avcodec_open2(dec, codec, nullptr);
-    AVPacket *pkt = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
     SwsContext *sws = nullptr;
-    auto take = [&] {
-        while (avcodec_receive_frame(dec, frame) >= 0) {
-            // Two rows more: swscale's vector code may write past the last row.
-            QImage img(frame->width, frame->height + 2, QImage::Format_RGB888);
-            sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                                       frame->height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
-            uint8_t *dst[1] = {img.bits()};
-            const int stride[1] = {int(img.bytesPerLine())};
-            sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-            all.push_back(img.copy(0, 0, frame->width, frame->height));
-        }
-    };
-    while (av_read_frame(ctx, pkt) >= 0) {
-        if (pkt->stream_index == vs && avcodec_send_packet(dec, pkt) >= 0)
-            take();
-        av_packet_unref(pkt);
-    }
-    avcodec_send_packet(dec, nullptr);
-    take();
+    forEachDecodedFrame(path, AVMEDIA_TYPE_VIDEO, [&](const AVFrame &frame, double) {
+        // Two rows more: swscale's vector code may write past the last row.
+        QImage img(frame.width, frame.height + 2, QImage::Format_RGB888);
+        sws = sws_getCachedContext(sws, frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                                   frame.height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
+        uint8_t *dst[1] = {img.bits()};
+        const int stride[1] = {int(img.bytesPerLine())};
+        sws_scale(sws, frame.data, frame.linesize, 0, frame.height, dst, stride);
+        all.push_back(img.copy(0, 0, frame.width, frame.height));
+        return true;
+    });
     sws_freeContext(sws);
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&dec);
-    avformat_close_input(&ctx);
     if (total)
         *total = int(all.size());
     std::vector<QImage> out;
@@ -215,68 +233,49 @@ inline int forEachFrame(const QString &path, const std::function<void(const QIma
 inline std::vector<double> soundLevels(const QString &path, double seconds)
 {
     std::vector<double> out;
-    AVFormatContext *ctx = nullptr;
-    const QByteArray file = path.toLocal8Bit();
-    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
-        return out;
-    avformat_find_stream_info(ctx, nullptr);
-    const int as = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (as < 0) {
-        avformat_close_input(&ctx);
-        return out;
-    }
-    const AVCodec *codec = avcodec_find_decoder(ctx->streams[as]->codecpar->codec_id);
-    AVCodecContext *dec = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(dec, ctx->streams[as]->codecpar);
-    avcodec_open2(dec, codec, nullptr);
-    AVPacket *pkt = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
     int64_t window = 0, inWindow = 0;
     double sum = 0.0;
-    auto take = [&] {
-        while (avcodec_receive_frame(dec, frame) >= 0) {
-            const int channels = frame->ch_layout.nb_channels;
-            if (window == 0)
-                window = std::max<int64_t>(1, std::llround(seconds * frame->sample_rate));
-            const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
-            for (int i = 0; i < frame->nb_samples; ++i) {
-                for (int ch = 0; ch < channels; ++ch) {
-                    double v = 0.0;
-                    switch (av_get_packed_sample_fmt(AVSampleFormat(frame->format))) {
-                    case AV_SAMPLE_FMT_FLT:
-                        v = planar ? reinterpret_cast<const float *>(frame->extended_data[ch])[i]
-                                   : reinterpret_cast<const float *>(frame->extended_data[0])[i * channels + ch];
-                        break;
-                    case AV_SAMPLE_FMT_S16:
-                        v = (planar ? reinterpret_cast<const int16_t *>(frame->extended_data[ch])[i]
-                                    : reinterpret_cast<const int16_t *>(frame->extended_data[0])[i * channels + ch])
-                            / 32768.0;
-                        break;
-                    default:
-                        break;
-                    }
-                    sum += v * v / channels;
+    forEachDecodedFrame(path, AVMEDIA_TYPE_AUDIO, [&](const AVFrame &frame, double) {
+        const int channels = frame.ch_layout.nb_channels;
+        if (window == 0)
+            window = std::max<int64_t>(1, std::llround(seconds * frame.sample_rate));
+        const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame.format));
+        for (int i = 0; i < frame.nb_samples; ++i) {
+            for (int ch = 0; ch < channels; ++ch) {
+                double v = 0.0;
+                switch (av_get_packed_sample_fmt(AVSampleFormat(frame.format))) {
+                case AV_SAMPLE_FMT_FLT:
+                    v = planar ? reinterpret_cast<const float *>(frame.extended_data[ch])[i]
+                               : reinterpret_cast<const float *>(frame.extended_data[0])[i * channels + ch];
+                    break;
+                case AV_SAMPLE_FMT_S16:
+                    v = (planar ? reinterpret_cast<const int16_t *>(frame.extended_data[ch])[i]
+                                : reinterpret_cast<const int16_t *>(frame.extended_data[0])[i * channels + ch])
+                        / 32768.0;
+                    break;
+                default:
+                    break;
                 }
-                if (++inWindow == window) {
-                    out.push_back(std::sqrt(sum / double(window)));
-                    sum = 0.0;
-                    inWindow = 0;
-                }
+                sum += v * v / channels;
+            }
+            if (++inWindow == window) {
+                out.push_back(std::sqrt(sum / double(window)));
+                sum = 0.0;
+                inWindow = 0;
             }
         }
-    };
-    while (av_read_frame(ctx, pkt) >= 0) {
-        if (pkt->stream_index == as && avcodec_send_packet(dec, pkt) >= 0)
-            take();
-        av_packet_unref(pkt);
-    }
-    avcodec_send_packet(dec, nullptr);
-    take();
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&dec);
-    avformat_close_input(&ctx);
+        return true;
+    });
     return out;
+}
+
+// The levels soundLevels gives, as a line for a failure message.
+inline QString levelsText(const std::vector<double> &levels)
+{
+    QStringList shown;
+    for (double l : levels)
+        shown << QString::number(l, 'f', 3);
+    return shown.join(u' ');
 }
 
 // Where the picture turns from dark to light or back inside `area` (in the
@@ -285,48 +284,19 @@ inline std::vector<double> soundLevels(const QString &path, double seconds)
 inline std::vector<double> pictureChanges(const QString &path, const QRect &area)
 {
     std::vector<double> out;
-    AVFormatContext *ctx = nullptr;
-    const QByteArray file = path.toLocal8Bit();
-    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
-        return out;
-    avformat_find_stream_info(ctx, nullptr);
-    const int vs = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (vs < 0) {
-        avformat_close_input(&ctx);
-        return out;
-    }
-    const AVRational base = ctx->streams[vs]->time_base;
-    const AVCodec *codec = avcodec_find_decoder(ctx->streams[vs]->codecpar->codec_id);
-    AVCodecContext *dec = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(dec, ctx->streams[vs]->codecpar);
-    avcodec_open2(dec, codec, nullptr);
-    AVPacket *pkt = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
     bool light = false;
-    auto take = [&] {
-        while (avcodec_receive_frame(dec, frame) >= 0) {
-            // The luma plane alone tells dark from light.
-            long long sum = 0, n = 0;
-            for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), frame->height - 1); ++y)
-                for (int x = std::max(area.left(), 0); x <= std::min(area.right(), frame->width - 1); ++x, ++n)
-                    sum += frame->data[0][y * frame->linesize[0] + x];
-            const bool isLight = n && sum / n > 128;
-            if (isLight != light)
-                out.push_back(frame->best_effort_timestamp * av_q2d(base));
-            light = isLight;
-        }
-    };
-    while (av_read_frame(ctx, pkt) >= 0) {
-        if (pkt->stream_index == vs && avcodec_send_packet(dec, pkt) >= 0)
-            take();
-        av_packet_unref(pkt);
-    }
-    avcodec_send_packet(dec, nullptr);
-    take();
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&dec);
-    avformat_close_input(&ctx);
+    forEachDecodedFrame(path, AVMEDIA_TYPE_VIDEO, [&](const AVFrame &frame, double stamp) {
+        // The luma plane alone tells dark from light.
+        long long sum = 0, n = 0;
+        for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), frame.height - 1); ++y)
+            for (int x = std::max(area.left(), 0); x <= std::min(area.right(), frame.width - 1); ++x, ++n)
+                sum += frame.data[0][y * frame.linesize[0] + x];
+        const bool isLight = n && sum / n > 128;
+        if (isLight != light)
+            out.push_back(stamp);
+        light = isLight;
+        return true;
+    });
     return out;
 }
 
@@ -336,53 +306,23 @@ inline std::vector<double> pictureChanges(const QString &path, const QRect &area
 inline std::vector<double> soundOnsets(const QString &path, double level, double quiet)
 {
     std::vector<double> out;
-    AVFormatContext *ctx = nullptr;
-    const QByteArray file = path.toLocal8Bit();
-    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
-        return out;
-    avformat_find_stream_info(ctx, nullptr);
-    const int as = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (as < 0) {
-        avformat_close_input(&ctx);
-        return out;
-    }
-    const AVRational base = ctx->streams[as]->time_base;
-    const AVCodec *codec = avcodec_find_decoder(ctx->streams[as]->codecpar->codec_id);
-    AVCodecContext *dec = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(dec, ctx->streams[as]->codecpar);
-    avcodec_open2(dec, codec, nullptr);
-    AVPacket *pkt = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
     double lastLoud = -1e9;
-    auto take = [&] {
-        while (avcodec_receive_frame(dec, frame) >= 0) {
-            if (frame->format != AV_SAMPLE_FMT_FLTP)
-                continue; // what the WMA decoder gives
-            const double start = frame->best_effort_timestamp * av_q2d(base);
-            for (int i = 0; i < frame->nb_samples; ++i) {
-                float v = 0.0f;
-                for (int ch = 0; ch < frame->ch_layout.nb_channels; ++ch)
-                    v = std::max(v, std::abs(reinterpret_cast<const float *>(frame->extended_data[ch])[i]));
-                if (v <= level)
-                    continue;
-                const double t = start + double(i) / frame->sample_rate;
-                if (t - lastLoud >= quiet)
-                    out.push_back(t);
-                lastLoud = t;
-            }
+    forEachDecodedFrame(path, AVMEDIA_TYPE_AUDIO, [&](const AVFrame &frame, double start) {
+        if (frame.format != AV_SAMPLE_FMT_FLTP)
+            return true; // what the WMA decoder gives
+        for (int i = 0; i < frame.nb_samples; ++i) {
+            float v = 0.0f;
+            for (int ch = 0; ch < frame.ch_layout.nb_channels; ++ch)
+                v = std::max(v, std::abs(reinterpret_cast<const float *>(frame.extended_data[ch])[i]));
+            if (v <= level)
+                continue;
+            const double t = start + double(i) / frame.sample_rate;
+            if (t - lastLoud >= quiet)
+                out.push_back(t);
+            lastLoud = t;
         }
-    };
-    while (av_read_frame(ctx, pkt) >= 0) {
-        if (pkt->stream_index == as && avcodec_send_packet(dec, pkt) >= 0)
-            take();
-        av_packet_unref(pkt);
-    }
-    avcodec_send_packet(dec, nullptr);
-    take();
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&dec);
-    avformat_close_input(&ctx);
+        return true;
+    });
     return out;
 }
 
@@ -390,30 +330,10 @@ inline std::vector<double> soundOnsets(const QString &path, double level, double
 inline double firstDecodedSound(const QString &path)
 {
     double first = -1;
-    AVFormatContext *ctx = nullptr;
-    const QByteArray file = path.toLocal8Bit();
-    if (avformat_open_input(&ctx, file.constData(), nullptr, nullptr) < 0)
-        return first;
-    avformat_find_stream_info(ctx, nullptr);
-    const int as = av_find_best_stream(ctx, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (as >= 0) {
-        const AVCodec *codec = avcodec_find_decoder(ctx->streams[as]->codecpar->codec_id);
-        AVCodecContext *dec = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(dec, ctx->streams[as]->codecpar);
-        avcodec_open2(dec, codec, nullptr);
-        AVPacket *pkt = av_packet_alloc();
-        AVFrame *frame = av_frame_alloc();
-        while (first < 0 && av_read_frame(ctx, pkt) >= 0) {
-            if (pkt->stream_index == as && avcodec_send_packet(dec, pkt) >= 0
-                && avcodec_receive_frame(dec, frame) >= 0)
-                first = frame->best_effort_timestamp * av_q2d(ctx->streams[as]->time_base);
-            av_packet_unref(pkt);
-        }
-        av_frame_free(&frame);
-        av_packet_free(&pkt);
-        avcodec_free_context(&dec);
-    }
-    avformat_close_input(&ctx);
+    forEachDecodedFrame(path, AVMEDIA_TYPE_AUDIO, [&](const AVFrame &, double stamp) {
+        first = stamp;
+        return first < 0;
+    });
     return first;
 }
 

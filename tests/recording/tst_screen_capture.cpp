@@ -46,6 +46,8 @@ extern char **environ;
 
 namespace {
 
+using TestSupport::runFor;
+
 // A window at a fixed place of the screen: a solid colour on top and a patch
 // of noise below that changes 30 times a second, so that every frame differs
 // (small enough for the bit rates to hold it).
@@ -83,14 +85,6 @@ private:
 };
 
 // Lets the event loop paint for a while (the capture runs on its own threads).
-void runFor(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QTest::qWait(10);
-}
-
 void setRect(ScreenCapture &c, const QRect &r)
 {
     c.CaptureMode = 0;

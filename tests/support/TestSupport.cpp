@@ -4,12 +4,14 @@
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 namespace TestSupport {
@@ -158,6 +160,14 @@ QString runCommand(const QString &program, const QStringList &args, int timeoutM
         return {};
     }
     return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+void runFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QTest::qWait(10);
 }
 
 } // namespace TestSupport

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 class QWidget;
 
@@ -46,5 +50,25 @@ QStringList controlsNotShown(QWidget *area, double least = 0.9);
 
 // Runs a command and returns its standard output; empty on failure.
 QString runCommand(const QString &program, const QStringList &args, int timeoutMs = 10000);
+
+// Lets the event loop run for `ms`, in steps of 10 ms.
+void runFor(int ms);
+
+// Runs `act` on the first modal window of type T that comes up, as soon as
+// it shows (it may block there: the polling has stopped by then).
+template <typename T>
+void whenShown(QObject *context, std::function<void(T *)> act)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, act] {
+        auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(w);
+    });
+    poll->start(20);
+}
 
 } // namespace TestSupport
