@@ -16,6 +16,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct ProbedStream {
@@ -326,13 +327,13 @@ inline std::vector<double> soundOnsets(const QString &path, double level, double
     return out;
 }
 
-// The time stamp of the first sound the decoder gives, or -1 without one.
-inline double firstDecodedSound(const QString &path)
+// The time stamp of the first sound the decoder gives, if it gives any.
+inline std::optional<double> firstDecodedSound(const QString &path)
 {
-    double first = -1;
+    std::optional<double> first;
     forEachDecodedFrame(path, AVMEDIA_TYPE_AUDIO, [&](const AVFrame &, double stamp) {
-        first = stamp;
-        return first < 0;
+        first = stamp; // may lie before 0: that is what is asked
+        return false;
     });
     return first;
 }

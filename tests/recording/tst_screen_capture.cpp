@@ -965,7 +965,9 @@ void TestScreenCapture::clickSoundsWithItsPicture()
     // do only when the decoded sound begins with the first picture.
     const ProbedFile file = probeFile(c.OutputFile);
     QVERIFY(file.video());
-    const double soundBegins = firstDecodedSound(c.OutputFile);
+    const std::optional<double> decoded = firstDecodedSound(c.OutputFile);
+    QVERIFY(decoded);
+    const double soundBegins = *decoded;
     QVERIFY2(qAbs(soundBegins - file.video()->firstSeconds) <= 0.001,
              qPrintable(QStringLiteral("sound decoded from %1 s, picture from %2 s")
                             .arg(soundBegins).arg(file.video()->firstSeconds)));
