@@ -10,6 +10,7 @@
 // clock, the slide-timing log and the video agree throughout.
 #include "app/Quillmar_frm.h"
 #include "app/RecorderApp.h"
+#include "RealProgramFixture.h"
 #include "audio/MixerTables.h"
 #include "core/ProgramState.h"
 #include "platform/fakes/sound/FakeMixer.h"
@@ -96,48 +97,34 @@ protected:
     }
 };
 
-class WatchedBoxes : public ScriptedMessageBoxes {
-public:
-    std::function<void(const MessageRequest &)> onShow;
-    MsgResult show(QWidget *parent, const MessageRequest &request) override
-    {
-        if (onShow)
-            onShow(request);
-        return ScriptedMessageBoxes::show(parent, request);
-    }
-};
-
 // The program on the real engine, the X server's window system and Ctrl+R,
 // with a fake microphone; a talk of three slides open; the stage a changing
 // colour.
 struct ScreenProgram {
     TestSupport::ScopedAppData appData;
     QTemporaryDir saved;
-    WatchedBoxes messages;
-    ScriptedDialogs dialogs;
-    RecordingShell shell;
     X11WindowSystem windows;
     FakeMixer mixer;
     FakeWaveIn waveIn;
     const std::unique_ptr<HotKeySystem> hotKeys = createX11HotKeySystem();
-    std::unique_ptr<RecorderApp> app;
+    EngineProgram program{parts(), appData, &windows};
+    WatchedBoxes &messages = program.messages;
+    ScriptedDialogs &dialogs = program.dialogs;
+    std::unique_ptr<RecorderApp> &app = program.app;
     Changing *stage = nullptr;
 
-    ScreenProgram()
+    RecorderApp::Components parts()
     {
         mixer.devices << MixerTables::headset();
         RecorderApp::Components c;
-        c.platform = PlatformServices{&messages, &dialogs, &shell, &windows};
         c.mixer = &mixer;
         c.waveIn = &waveIn;
         c.hotKeys = hotKeys.get();
-        c.captureFactory = [] { return createFfmpegScreenCapture(); };
-        app = std::make_unique<RecorderApp>(std::move(c));
-        w().endProgram = [] {};
-        w().ppt_txt = QStringLiteral("ppt");
-        app->state().SlideCount = QStringLiteral("3");
-        QDir().mkpath(appData.dataFolder());
-        w().Show();
+        return c;
+    }
+
+    ScreenProgram()
+    {
         stage = new Changing(true, w().Picture1);
         stage->setGeometry(w().Picture1->rect());
         stage->show();
