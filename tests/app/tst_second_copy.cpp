@@ -231,6 +231,7 @@ void TestSecondCopy::secondCopyDuringARecording()
     const QRect boxRect = screenRect(boxes[0]);
     QVERIFY2(w.frameGeometry().contains(boxRect), qPrintable(geometry));
     const QImage screenWithBox = w.screen()->grabWindow(0).toImage();
+    screenWithBox.copy(w.frameGeometry()).save(TestSupport::artifactsFolder() + QStringLiteral("/second-copy-message.png"));
     QVERIFY2(changedShare(screenBefore, screenWithBox, boxRect) > 0.8,
              qPrintable(QString::number(changedShare(screenBefore, screenWithBox, boxRect))));
 
